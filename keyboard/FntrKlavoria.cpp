@@ -1,0 +1,365 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "keyboard/FntrKlavoria.h"
+
+#include "app/InterfaceFont.h"
+#include "app/MenuBar1.h"
+#include "app/Module1.h"
+#include "keyboard/KeyTable.h"
+#include "windows/FntrAPropos.h"
+#include "windows/FntrPreferences.h"
+#include "workspace/ChampTexte.h"
+#include "workspace/TextAttributes.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+
+namespace {
+
+QPointer<FntrKlavoria> &theWindow()
+{
+    static QPointer<FntrKlavoria> window;
+    return window;
+}
+
+constexpr QSize ContentSize(720, 520);
+
+// Places of the controls that are not keys, in content-area coordinates.
+struct ControlPlace
+{
+    const char *name;
+    QRect rect;
+};
+
+constexpr ControlPlace ControlPlaces[] = {
+    {"ChampTexte", {20, 69, 680, 130}},
+    {"GroupBox1", {20, 7, 167, 51}},
+    {"BtnPolFra", {29, 30, 73, 20}},
+    {"BtnPolAng", {114, 30, 69, 20}},
+    {"BtnCopier", {446, 474, 84, 20}},
+    {"BtnImprimer", {538, 474, 84, 20}},
+    {"MenuPolices", {400, 38, 192, 19}},
+    {"MenuTaille", {533, 7, 59, 19}},
+    {"MenuCouleur", {604, 7, 96, 19}},
+    {"BtnToutEffacer", {199, 8, 98, 20}},
+    {"BtnQuitter", {631, 474, 69, 20}},
+    {"BtnGras", {604, 34, 24, 24}},
+    {"BtnItalique", {640, 34, 24, 24}},
+    {"BtnSouligne", {676, 34, 24, 24}},
+    {"Label1", {408, 15, 100, 20}},
+    {"BtnStandard", {199, 34, 147, 24}},
+};
+
+QRect controlPlace(const char *name)
+{
+    for (const ControlPlace &place : ControlPlaces) {
+        if (qstrcmp(place.name, name) == 0)
+            return place.rect;
+    }
+    Q_UNREACHABLE();
+}
+
+// Sets a widget's geometry from content-area coordinates, whatever its parent.
+void placeInContent(QWidget *widget, const QRect &rect, const QWidget *content)
+{
+    const QPoint origin = widget->parentWidget() == content
+        ? QPoint(0, 0)
+        : widget->parentWidget()->mapTo(content, QPoint(0, 0));
+    widget->setGeometry(rect.translated(-origin));
+}
+
+template<typename T, typename... Args>
+T *makeControl(const char *name, QWidget *parent, const QWidget *content, Args &&...args)
+{
+    auto *widget = new T(std::forward<Args>(args)..., parent);
+    widget->setObjectName(QLatin1String(name));
+    placeInContent(widget, controlPlace(name), content);
+    return widget;
+}
+
+} // namespace
+
+FntrKlavoria *FntrKlavoria::obtain()
+{
+    if (!theWindow()) {
+        theWindow() = new FntrKlavoria;
+        theWindow()->open();
+    }
+    return theWindow();
+}
+
+FntrKlavoria *FntrKlavoria::existing()
+{
+    return theWindow();
+}
+
+void FntrKlavoria::showFront()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+FntrKlavoria::FntrKlavoria(QWidget *parent)
+    : QMainWindow(parent,
+                  Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                      | Qt::WindowMinimizeButtonHint)
+{
+    setObjectName(QStringLiteral("FntrKlavoria"));
+    setWindowTitle(QString());
+    setMenuBar(MenuBar1::instance());
+    connect(MenuBar1::instance()->item(QStringLiteral("AProposDe")), &QAction::triggered, this,
+            &FntrKlavoria::AProposDe);
+    connect(MenuBar1::instance()->item(QStringLiteral("FichierPréférences")), &QAction::triggered,
+            this, &FntrKlavoria::FichierPreferences);
+
+    auto *content = new QWidget(this);
+    content->setObjectName(QStringLiteral("content"));
+    content->setFixedSize(ContentSize);
+    setCentralWidget(content);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    createControls();
+}
+
+FntrKlavoria::~FntrKlavoria()
+{
+    // The menu bar outlives the window, like the application it belongs to.
+    if (menuBar() == MenuBar1::instance())
+        setMenuWidget(nullptr);
+}
+
+void FntrKlavoria::createControls()
+{
+    QWidget *content = centralWidget();
+
+    m_champTexte = makeControl<ChampTexte>("ChampTexte", content, content);
+    {
+        m_champTexte->setAcceptRichText(true);
+        m_champTexte->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_champTexte->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        m_champTexte->setLineWrapMode(QTextEdit::WidgetWidth);
+        m_champTexte->setTabChangesFocus(true);
+        m_champTexte->setFrameShape(QFrame::StyledPanel);
+        QPalette palette = m_champTexte->palette();
+        for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            palette.setColor(group, QPalette::Base, QColor(254, 254, 254));
+            palette.setColor(group, QPalette::Text, QColor(1, 1, 1));
+        }
+        // The selection stays visible while a key or a popup is used.
+        palette.setColor(QPalette::Inactive, QPalette::Highlight,
+                         palette.color(QPalette::Active, QPalette::Highlight));
+        palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                         palette.color(QPalette::Active, QPalette::HighlightedText));
+        m_champTexte->setPalette(palette);
+        QFont font(QStringLiteral("Helvetica"));
+        font.setPointSize(12);
+        m_champTexte->setFont(font);
+        m_champTexte->document()->setDefaultFont(font);
+        connect(m_champTexte, &ChampTexte::keyPressNotice, this, &FntrKlavoria::ChampTexteKeyDown);
+    }
+
+    auto *groupBox1 = makeControl<QGroupBox>("GroupBox1", content, content,
+                                             QStringLiteral("Police phonétique"));
+    groupBox1->setFont(InterfaceFont::sized(10));
+    m_btnPolFra = makeControl<QRadioButton>("BtnPolFra", groupBox1, content,
+                                            QStringLiteral("Française"));
+    m_btnPolAng = makeControl<QRadioButton>("BtnPolAng", groupBox1, content,
+                                            QStringLiteral("Anglaise"));
+    for (QRadioButton *radio : {m_btnPolFra, m_btnPolAng}) {
+        radio->setFont(InterfaceFont::sized(10));
+        radio->setFocusPolicy(Qt::TabFocus);
+    }
+    m_btnPolFra->setChecked(true);
+    connect(m_btnPolFra, &QRadioButton::clicked, this, &FntrKlavoria::BtnPolFraAction);
+    connect(m_btnPolAng, &QRadioButton::clicked, this, &FntrKlavoria::BtnPolAngAction);
+
+    auto *btnCopier = makeControl<QPushButton>("BtnCopier", content, content, QStringLiteral("Copier"));
+    connect(btnCopier, &QPushButton::clicked, this, &FntrKlavoria::BtnCopierAction);
+    auto *btnImprimer = makeControl<QPushButton>("BtnImprimer", content, content,
+                                                 QStringLiteral("Imprimer"));
+    connect(btnImprimer, &QPushButton::clicked, this, &FntrKlavoria::BtnImprimerAction);
+
+    m_menuPolices = makeControl<QComboBox>("MenuPolices", content, content);
+    connect(m_menuPolices, &QComboBox::activated, this, &FntrKlavoria::MenuPolicesChange);
+    m_menuTaille = makeControl<QComboBox>("MenuTaille", content, content);
+    for (const int points : TextAttributes::SizeRows)
+        m_menuTaille->addItem(QString::number(points));
+    m_menuTaille->setCurrentIndex(int(TextAttributes::DefaultSizeRow));
+    connect(m_menuTaille, &QComboBox::activated, this, &FntrKlavoria::MenuTailleChange);
+    m_menuCouleur = makeControl<QComboBox>("MenuCouleur", content, content);
+    for (const auto &row : TextAttributes::ColourRows)
+        m_menuCouleur->addItem(QString::fromUtf8(row.name));
+    m_menuCouleur->setCurrentIndex(0);
+    connect(m_menuCouleur, &QComboBox::activated, this, &FntrKlavoria::MenuCouleurChange);
+
+    auto *btnToutEffacer = makeControl<QPushButton>("BtnToutEffacer", content, content,
+                                                    QStringLiteral("Tout effacer"));
+    btnToutEffacer->setToolTip(QStringLiteral("Efface le contenu du champ, sans changer les réglages"));
+    connect(btnToutEffacer, &QPushButton::clicked, this, &FntrKlavoria::BtnToutEffacerAction);
+    auto *btnQuitter = makeControl<QPushButton>("BtnQuitter", content, content,
+                                                QStringLiteral("Quitter"));
+    connect(btnQuitter, &QPushButton::clicked, this, &FntrKlavoria::BtnQuitterAction);
+
+    // Clicking a control must not take the focus from the text field.
+    for (QWidget *control : std::initializer_list<QWidget *>{
+             btnCopier, btnImprimer, m_menuPolices, m_menuTaille, m_menuCouleur, btnToutEffacer,
+             btnQuitter})
+        control->setFocusPolicy(Qt::TabFocus);
+
+    createKeyboard(content);
+
+    const auto makeToggle = [this, content](const char *name, const QString &caption,
+                                            void (FntrKlavoria::*handler)()) {
+        auto *toggle = makeControl<QPushButton>(name, content, content, caption);
+        toggle->setCheckable(true);
+        toggle->setFocusPolicy(Qt::NoFocus);
+        connect(toggle, &QPushButton::clicked, this, handler);
+        return toggle;
+    };
+    m_btnGras = makeToggle("BtnGras", QStringLiteral("G"), &FntrKlavoria::BtnGrasAction);
+    m_btnItalique = makeToggle("BtnItalique", QStringLiteral("I"), &FntrKlavoria::BtnItaliqueAction);
+    m_btnSouligne = makeToggle("BtnSouligne", QStringLiteral("S"), &FntrKlavoria::BtnSouligneAction);
+    QFont bold = InterfaceFont::sized(16);
+    bold.setBold(true);
+    m_btnGras->setFont(bold);
+    QFont italic = InterfaceFont::sized(16);
+    italic.setItalic(true);
+    m_btnItalique->setFont(italic);
+    QFont underline = InterfaceFont::sized(16);
+    underline.setUnderline(true);
+    m_btnSouligne->setFont(underline);
+
+    makeControl<QLabel>("Label1", content, content, QStringLiteral("Police de texte"));
+
+    auto *btnStandard = makeControl<QPushButton>("BtnStandard", content, content,
+                                                 QStringLiteral("Réglages par défaut"));
+    btnStandard->setToolTip(QStringLiteral("Applique les réglages définis dans le menu Préférences..."));
+    btnStandard->setFocusPolicy(Qt::NoFocus);
+    connect(btnStandard, &QPushButton::clicked, this, &FntrKlavoria::BtnStandardAction);
+
+    QWidget *previous = m_champTexte;
+    for (QWidget *next : std::initializer_list<QWidget *>{
+             m_btnPolFra, m_btnPolAng, btnCopier, btnImprimer, m_menuPolices, m_menuTaille,
+             m_menuCouleur, btnToutEffacer, btnQuitter}) {
+        setTabOrder(previous, next);
+        previous = next;
+    }
+}
+
+void FntrKlavoria::createKeyboard(QWidget *content)
+{
+    using namespace KeyTable;
+    QStackedWidget *panels[2] = {};
+    for (const PanelDef &panelDef : Panels) {
+        auto *panel = new QStackedWidget(content);
+        panel->setObjectName(QLatin1String(panelDef.name));
+        placeInContent(panel, panelDef.place.rect(), content);
+        for (int page = 0; page < PageCount; ++page)
+            panel->addWidget(new QWidget(panel));
+        panels[panelDef.panel == Panel::Keys ? 0 : 1] = panel;
+
+        // Containers first, each followed by its keys, in table order.
+        for (const GroupDef &groupDef : Groups) {
+            if (panelDef.panel != Panel::Keys)
+                break;
+            QWidget *pageWidget = panel->widget(groupDef.page - 1);
+            auto *box = new QGroupBox(QString::fromUtf8(groupDef.caption), pageWidget);
+            box->setObjectName(QLatin1String(groupDef.name));
+            box->setFont(InterfaceFont::standard());
+            placeInContent(box, groupDef.place.rect(), content);
+        }
+    }
+    m_pagePanel1 = panels[0];
+    m_pagePanel2 = panels[1];
+
+    for (const KeyDef &def : Keys) {
+        QStackedWidget *panel = def.panel == Panel::Keys ? m_pagePanel1 : m_pagePanel2;
+        QWidget *parent = panel->widget(def.page - 1);
+        if (def.group != Group::None)
+            parent = parent->findChild<QGroupBox *>(QLatin1String(groupDef(def.group).name));
+        auto *key = new QPushButton(QString::fromUtf8(def.caption), parent);
+        key->setObjectName(QLatin1String(def.name));
+        placeInContent(key, def.place.rect(), content);
+        QFont font(QString::fromUtf8(def.font));
+        font.setPixelSize(CaptionPixelSize);
+        key->setFont(font);
+        key->setToolTip(QString::fromUtf8(def.tooltip));
+        key->setFocusPolicy(Qt::NoFocus);
+        key->setAutoDefault(false);
+        connect(key, &QPushButton::clicked, this,
+                [this, key, font = QString::fromUtf8(def.font)] { keyClicked(key, font); });
+    }
+}
+
+void FntrKlavoria::open()
+{
+    // The controls' own opening comes first: the window's steps select rows.
+    MenuPolicesOpen();
+    MenuTailleOpen();
+    centralWidget()->findChild<QLabel *>(QStringLiteral("Label1"))->setFont(InterfaceFont::sized(10));
+
+    if (Module1::PoliceTexte.isEmpty())
+        Module1::PoliceTexte = QStringLiteral("Helvetica");
+    selectFontRow(Module1::PoliceTexte);
+    if (Module1::ItemTaillePolice == 0)
+        Module1::ItemTaillePolice = TextAttributes::DefaultSizeRow;
+    selectSizeRow(Module1::ItemTaillePolice);
+    m_champTexte->setSelectionColour(TextAttributes::ColourRows[0].colour());
+    m_champTexte->setSelectionItalic(m_btnItalique->isChecked());
+    m_champTexte->setSelectionBold(m_btnGras->isChecked());
+    m_champTexte->setSelectionUnderline(m_btnSouligne->isChecked());
+
+    // Set the pages before selecting the button, so the result never depends
+    // on whether selecting by program raises the button's action.
+    if (!Module1::Orta) {
+        showKeyboardPage(KeyTable::pageIndex(KeyTable::Keyboard::English));
+        m_btnPolFra->setEnabled(false);
+        m_btnPolAng->setChecked(true);
+    } else if (!Module1::OrtaGB) {
+        showKeyboardPage(KeyTable::pageIndex(KeyTable::Keyboard::French));
+        m_btnPolAng->setEnabled(false);
+        m_btnPolFra->setChecked(true);
+    }
+}
+
+void FntrKlavoria::keyClicked(const QPushButton *key, const QString &font)
+{
+    const ChampTexte::UndoStep step(m_champTexte);
+    m_champTexte->setSelectionFont(font);
+    m_champTexte->replaceSelection(key->text());
+}
+
+void FntrKlavoria::BtnPolFraAction()
+{
+    if (m_btnPolFra->isChecked())
+        showKeyboardPage(KeyTable::pageIndex(KeyTable::Keyboard::French));
+}
+
+void FntrKlavoria::BtnPolAngAction()
+{
+    if (m_btnPolAng->isChecked())
+        showKeyboardPage(KeyTable::pageIndex(KeyTable::Keyboard::English));
+}
+
+void FntrKlavoria::showKeyboardPage(int index)
+{
+    m_pagePanel1->setCurrentIndex(index);
+    m_pagePanel2->setCurrentIndex(index);
+}
+
+void FntrKlavoria::AProposDe()
+{
+    FntrAPropos::obtain()->showFront();
+}
+
+void FntrKlavoria::FichierPreferences()
+{
+    FntrPreferences::obtain()->showFront();
+}

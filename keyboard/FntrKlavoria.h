@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The main window, and the only working window of the program.
+//
+// How the pieces meet:
+// - The window owns every control (Qt parent-child); they are found by their
+//   object names. The 91 keys and their containers are built from
+//   KeyTable; the other controls from the place table in FntrKlavoria.cpp.
+// - Shared settings are the Module1 globals (PoliceTexte, ItemTaillePolice,
+//   Orta, OrtaGB...), read and written directly, without notification.
+// - All character formatting goes through ChampTexte's operations.
+// - Behaviour lives by subsystem: keyboard/ builds the window, opens it and
+//   handles the keys and radio buttons; workspace/ holds the toolbar and
+//   typing (Formatting.cpp), copy and print (CopyPrint.cpp), clearing and the
+//   quit confirmation (ClearQuit.cpp); the menu bar is app/MenuBar1.
+
+#include <QMainWindow>
+#include <functional>
+
+class ChampTexte;
+class QComboBox;
+class QPrinter;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+
+class FntrKlavoria : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // The single main window, created (and opened) on first request.
+    static FntrKlavoria *obtain();
+    // The window if it exists, without creating it.
+    static FntrKlavoria *existing();
+    void showFront();
+
+    // How printing asks the user for a printer; returns false on cancel.
+    // Tests replace it to print to a file without any dialog.
+    using PrintDialog = std::function<bool(QPrinter &)>;
+    static void setPrintDialog(PrintDialog dialog);
+
+    ~FntrKlavoria() override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    explicit FntrKlavoria(QWidget *parent = nullptr);
+
+    void createControls();
+    void createKeyboard(QWidget *content);
+    void open();
+
+    // Keyboard
+    void keyClicked(const QPushButton *key, const QString &font);
+    void BtnPolFraAction();
+    void BtnPolAngAction();
+    void showKeyboardPage(int index);
+
+    // Formatting toolbar and typing
+    void MenuPolicesOpen();
+    void MenuTailleOpen();
+    void MenuPolicesChange(int row);
+    void MenuTailleChange(int row);
+    void MenuCouleurChange(int row);
+    void BtnGrasAction();
+    void BtnItaliqueAction();
+    void BtnSouligneAction();
+    void BtnStandardAction();
+    void ChampTexteKeyDown();
+    void selectFontRow(const QString &family);
+    void selectSizeRow(qint64 row);
+    qreal selectedPointSize() const;
+
+    // Copy, print, clear, quit
+    void BtnCopierAction();
+    void BtnImprimerAction();
+    void BtnToutEffacerAction();
+    void BtnQuitterAction();
+    bool mayClose();
+
+    // Menu commands
+    void AProposDe();
+    void FichierPreferences();
+
+    ChampTexte *m_champTexte = nullptr;
+    QRadioButton *m_btnPolFra = nullptr;
+    QRadioButton *m_btnPolAng = nullptr;
+    QStackedWidget *m_pagePanel1 = nullptr;
+    QStackedWidget *m_pagePanel2 = nullptr;
+    QComboBox *m_menuPolices = nullptr;
+    QComboBox *m_menuTaille = nullptr;
+    QComboBox *m_menuCouleur = nullptr;
+    QPushButton *m_btnGras = nullptr;
+    QPushButton *m_btnItalique = nullptr;
+    QPushButton *m_btnSouligne = nullptr;
+};

@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "support/TestSupport.h"
+
+#include "app/InterfaceFont.h"
+#include "app/Module1.h"
+#include "keyboard/FntrKlavoria.h"
+
+#include <QDir>
+#include <QFontDatabase>
+#include <QTest>
+#include <QWidget>
+
+namespace TestSupport {
+
+bool loadPhoneticFonts()
+{
+    static bool loaded = false;
+    if (!loaded) {
+        loaded = true;
+        const QDir dir(QStringLiteral(KLAVORIA_BUILT_FONTS_DIR));
+        for (const QString &file : dir.entryList({QStringLiteral("*.ttf")}, QDir::Files))
+            QFontDatabase::addApplicationFont(dir.filePath(file));
+        InterfaceFont::apply();
+    }
+    const QStringList families = QFontDatabase::families();
+    return families.contains(QStringLiteral("Ortavine"))
+        && families.contains(QStringLiteral("OrtavineGB"));
+}
+
+void useFontList(const QStringList &fonts)
+{
+    Module1::setInstalledFontSource([fonts] { return fonts; });
+}
+
+QStringList workingFontList()
+{
+    QStringList fonts = QFontDatabase::families();
+    for (const QString &phonetic : {QStringLiteral("Ortavine"), QStringLiteral("OrtavineGB")}) {
+        if (!fonts.contains(phonetic))
+            fonts.append(phonetic);
+    }
+    return fonts;
+}
+
+void resetProgramState()
+{
+    delete FntrKlavoria::existing();
+    Module1::resetForTesting();
+    Module1::setInstalledFontSource({});
+}
+
+FntrKlavoria *openMainWindow()
+{
+    loadPhoneticFonts();
+    resetProgramState();
+    useFontList(workingFontList());
+    Module1::TestPolices();
+    Module1::LirePrefs();
+    FntrKlavoria *window = FntrKlavoria::obtain();
+    window->showFront();
+    if (!QTest::qWaitForWindowExposed(window))
+        qWarning("main window not exposed");
+    return window;
+}
+
+QRect contentRect(const QWidget *widget)
+{
+    const QWidget *content = widget->window()->findChild<QWidget *>(QStringLiteral("content"));
+    return QRect(widget->mapTo(content, QPoint(0, 0)), widget->size());
+}
+
+} // namespace TestSupport

@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The styled text field. Every change of character formatting made by the
+// rest of the program goes through the operations below, so the rule for an
+// empty selection (act on the insertion attributes) lives in one place.
+
+#include <QTextEdit>
+
+class QPagedPaintDevice;
+
+class ChampTexte : public QTextEdit
+{
+    Q_OBJECT
+
+public:
+    explicit ChampTexte(QWidget *parent = nullptr);
+
+    // On the selection, or on the insertion attributes when it is empty.
+    void setSelectionFont(const QString &family);
+    void setSelectionSize(qreal points);
+    void setSelectionBold(bool on);
+    void setSelectionItalic(bool on);
+    void setSelectionUnderline(bool on);
+    void setSelectionColour(const QColor &colour);
+
+    // The new text takes the attributes just set; the caret ends after it.
+    void replaceSelection(const QString &text);
+
+    QString contents() const;
+    void setContents(const QString &text);
+
+    int selectionStart() const;
+    void setSelectionStart(int offset);
+    void setSelectionLength(int count);
+
+    void copySelection();
+
+    // Lays the whole text out at widthPoints and draws the lines that fit in
+    // heightPoints with its top-left corner at (x, y), all in points.
+    void printBlock(QPagedPaintDevice *device, qreal widthPoints, qreal x, qreal y,
+                    qreal heightPoints) const;
+
+    void setFieldFont(const QString &family);
+    void setFieldSize(qreal points);
+
+    // Groups several operations into one step of the undo history.
+    class UndoStep
+    {
+    public:
+        explicit UndoStep(ChampTexte *field);
+        ~UndoStep();
+        UndoStep(const UndoStep &) = delete;
+        UndoStep &operator=(const UndoStep &) = delete;
+
+    private:
+        QTextCursor m_cursor;
+    };
+
+Q_SIGNALS:
+    // Raised before the field acts on a key, or on text committed by an input
+    // method; what is connected runs while the field's cursor is unchanged.
+    void keyPressNotice();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+
+private:
+    void mergeFormat(const QTextCharFormat &format);
+};

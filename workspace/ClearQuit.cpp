@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Emptying the field, and the confirmation before its text is lost at quit.
+
+#include "keyboard/FntrKlavoria.h"
+#include "workspace/ChampTexte.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+void FntrKlavoria::BtnToutEffacerAction()
+{
+    // Undoable: one misplaced click must not lose a transcription.
+    m_champTexte->setContents(QString());
+}
+
+void FntrKlavoria::BtnQuitterAction()
+{
+    // Qt asks every window whether it may close, ours included.
+    QCoreApplication::quit();
+}
+
+bool FntrKlavoria::mayClose()
+{
+    if (m_champTexte->contents().isEmpty())
+        return true;
+    QMessageBox box(this);
+    box.setObjectName(QStringLiteral("ConfirmationQuitter"));
+    box.setWindowModality(Qt::WindowModal);
+    box.setIcon(QMessageBox::Warning);
+    box.setText(QStringLiteral("En êtes-vous sûr•e ?"));
+    box.setInformativeText(QStringLiteral("Le contenu du champ sera perdu."));
+    QPushButton *quit = box.addButton(QStringLiteral("Quitter"), QMessageBox::AcceptRole);
+    QAbstractButton *cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(quit);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() != cancel;
+}
+
+void FntrKlavoria::closeEvent(QCloseEvent *event)
+{
+    if (mayClose())
+        event->accept();
+    else
+        event->ignore();
+}

@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// "Copier" and "Imprimer": the whole styled text leaves the program.
+
+#include "keyboard/FntrKlavoria.h"
+#include "workspace/ChampTexte.h"
+
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace {
+
+constexpr int CopyLimit = 256000; // characters
+constexpr qreal PrintWidth = 504; // points
+constexpr qreal PrintLeft = 10;
+constexpr qreal PrintTop = 10;
+constexpr qreal PrintHeight = 720;
+
+FntrKlavoria::PrintDialog &printDialog()
+{
+    static FntrKlavoria::PrintDialog dialog;
+    return dialog;
+}
+
+bool askForPrinter(QPrinter &printer)
+{
+    if (printDialog())
+        return printDialog()(printer);
+    // The system's dialog, attached to no window.
+    QPrintDialog dialog(&printer);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+} // namespace
+
+void FntrKlavoria::setPrintDialog(PrintDialog dialog)
+{
+    printDialog() = std::move(dialog);
+}
+
+void FntrKlavoria::BtnCopierAction()
+{
+    if (m_champTexte->contents().isEmpty())
+        return;
+    const int start = m_champTexte->selectionStart();
+    m_champTexte->setSelectionStart(0);
+    m_champTexte->setSelectionLength(CopyLimit);
+    m_champTexte->copySelection();
+    m_champTexte->setSelectionStart(start);
+    m_champTexte->setSelectionLength(0);
+}
+
+void FntrKlavoria::BtnImprimerAction()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    if (!askForPrinter(printer))
+        return;
+    // Places are measured from the paper's edge, not from the printer's margins.
+    printer.setFullPage(true);
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    m_champTexte->printBlock(&printer, PrintWidth, PrintLeft, PrintTop, PrintHeight);
+}
