@@ -130,9 +130,13 @@ FntrKlavoria::FntrKlavoria(QWidget *parent)
 
 FntrKlavoria::~FntrKlavoria()
 {
-    // The menu bar outlives the window, like the application it belongs to.
-    if (menuBar() == MenuBar1::instance())
-        setMenuWidget(nullptr);
+    // The menu bar belongs to the application and outlives the window; a
+    // window adopting another bar would delete it, so take it back first.
+    MenuBar1 *bar = MenuBar1::instance();
+    if (bar->parentWidget() == this) {
+        bar->hide();
+        bar->setParent(nullptr);
+    }
 }
 
 void FntrKlavoria::createControls()
