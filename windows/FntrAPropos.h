@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QWidget>
+#include <QDialog>
+
+class QCloseEvent;
 
 // The about window: picture, credits, contact link and version.
-class FntrAPropos : public QWidget
+class FntrAPropos : public QDialog
 {
     Q_OBJECT
 
@@ -14,6 +16,15 @@ public:
     // Makes it visible and brings it to the front.
     void showFront();
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
+
 private:
     explicit FntrAPropos(QWidget *parent = nullptr);
+
+    void createControls();
+    void open();
+
+    void PushButton1Action();
 };
