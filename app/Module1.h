@@ -32,6 +32,9 @@ bool TestPolices();
 void LirePrefs();
 void EcrirePrefs();
 
+// Where the preferences file lives; empty while PrefsFolder is absent.
+QString prefsFilePath();
+
 // Returns every global to its state at program start (for tests).
 void resetForTesting();
 

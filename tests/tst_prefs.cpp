@@ -1,0 +1,316 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The preferences file: exact bytes on disk, reading back, damaged or odd
+// files, links, and writes that cannot succeed.
+
+#include "app/Module1.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+namespace {
+
+const QString FileName = QStringLiteral("Prefs Klavoria.klav");
+
+QByteArray bytes(std::initializer_list<int> values)
+{
+    QByteArray result;
+    for (const int value : values)
+        result.append(static_cast<char>(value));
+    return result;
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), content.size());
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<unreadable>");
+    return file.readAll();
+}
+
+// Permission checks do not apply to root, so a root test run does the
+// guarded step as "nobody" (effective user only, given back at the end).
+class Unprivileged
+{
+public:
+    Unprivileged()
+    {
+        if (geteuid() == 0)
+            m_dropped = seteuid(65534) == 0;
+        m_ok = geteuid() != 0;
+    }
+    ~Unprivileged()
+    {
+        if (m_dropped && seteuid(0) != 0)
+            qFatal("cannot become root again");
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    bool m_dropped = false;
+    bool m_ok = false;
+};
+
+} // namespace
+
+class TestPrefs : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_home;
+    QString m_folder;   // the preferences folder LirePrefs must find
+    QString filePath() const { return QDir(m_folder).filePath(FileName); }
+
+private Q_SLOTS:
+    void init()
+    {
+        Module1::resetForTesting();
+        m_home = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_home->isValid());
+        // Traversable by "nobody" for the permission cases.
+        QFile::setPermissions(m_home->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                  | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                                  | QFileDevice::ExeOther);
+        m_folder = m_home->filePath(QStringLiteral("config"));
+        QVERIFY(QDir().mkpath(m_folder));
+        qputenv("XDG_CONFIG_HOME", m_folder.toUtf8());
+    }
+
+    void cleanup()
+    {
+        // Give write access back so the temporary folder can be removed.
+        QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                            | QFileDevice::ExeOwner);
+        m_home.reset();
+    }
+
+    void writeThenRead_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<qint64>("row");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<QString>("readName");
+        QTest::addColumn<qint64>("readRow");
+
+        QTest::newRow("empty") << QString() << qint64(0) << bytes({0, 0, 0}) << QString()
+                               << qint64(0);
+        QTest::newRow("ascii") << QStringLiteral("Arial") << qint64(5)
+                               << bytes({5, 'A', 'r', 'i', 'a', 'l', 5, 0})
+                               << QStringLiteral("Arial") << qint64(5);
+        QTest::newRow("accented") << QStringLiteral("Numéro") << qint64(13)
+                                  << bytes({7, 'N', 'u', 'm', 0xC3, 0xA9, 'r', 'o', 13, 0})
+                                  << QStringLiteral("Numéro") << qint64(13);
+        QTest::newRow("minusOne") << QStringLiteral("T") << qint64(-1)
+                                  << bytes({1, 'T', 0xFF, 0xFF}) << QStringLiteral("T")
+                                  << qint64(-1);
+        // 40000 = 0x9C40: only the low 16 bits are kept, read back signed.
+        QTest::newRow("row40000") << QStringLiteral("T") << qint64(40000)
+                                  << bytes({1, 'T', 0x40, 0x9C}) << QStringLiteral("T")
+                                  << qint64(40000 - 65536);
+
+        const QString a253(253, QLatin1Char('a'));
+        const QByteArray a253bytes(253, 'a');
+        QTest::newRow("255bytes") << a253 + QStringLiteral("é") << qint64(2)
+                                  << bytes({255}) + a253bytes + bytes({0xC3, 0xA9, 2, 0})
+                                  << a253 + QStringLiteral("é") << qint64(2);
+        // Byte 255 would be the first half of "é": the whole "é" goes.
+        const QString a254(254, QLatin1Char('a'));
+        QTest::newRow("300cutInE")
+            << a254 + QStringLiteral("é") + QString(44, QLatin1Char('b')) << qint64(3)
+            << bytes({254}) + QByteArray(254, 'a') + bytes({3, 0}) << a254 << qint64(3);
+        // A four-byte character (two UTF-16 units) straddling the limit.
+        QTest::newRow("300cutInEmoji")
+            << a253 + QString::fromUtf8("\xF0\x9F\x98\x80") + QString(43, QLatin1Char('b'))
+            << qint64(4) << bytes({253}) + a253bytes + bytes({4, 0}) << a253 << qint64(4);
+    }
+
+    void writeThenRead()
+    {
+        QFETCH(QString, name);
+        QFETCH(qint64, row);
+        QFETCH(QByteArray, expected);
+        QFETCH(QString, readName);
+        QFETCH(qint64, readRow);
+
+        // Defaults from an earlier read must survive the write untouched.
+        Module1::PoliceDefautPref = QStringLiteral("Old default");
+        Module1::ItemTailleDefautPref = 7;
+        Module1::PoliceTexte = name;
+        Module1::ItemTaillePolice = row;
+        Module1::EcrirePrefs();
+
+        QCOMPARE(Module1::PrefsFolder.value_or(QString()), m_folder);
+        const QByteArray written = readFile(filePath());
+        QCOMPARE(written, expected);
+        QCOMPARE(written.size(), 3 + static_cast<quint8>(written.at(0)));
+        QCOMPARE(Module1::PoliceTexte, name);
+        QCOMPARE(Module1::ItemTaillePolice, row);
+        QCOMPARE(Module1::PoliceDefautPref, QStringLiteral("Old default"));
+        QCOMPARE(Module1::ItemTailleDefautPref, qint64(7));
+
+        Module1::resetForTesting();
+        Module1::LirePrefs();
+        QCOMPARE(Module1::PoliceTexte, readName);
+        QCOMPARE(Module1::ItemTaillePolice, readRow);
+        QCOMPARE(Module1::PoliceDefautPref, readName);
+        QCOMPARE(Module1::ItemTailleDefautPref, readRow);
+    }
+
+    void badFiles_data()
+    {
+        QTest::addColumn<QString>("kind");     // how the name is occupied
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("readName"); // what LirePrefs must give
+        QTest::addColumn<qint64>("readRow");
+
+        const QString helvetica = QStringLiteral("Helvetica");
+        const QByteArray good = bytes({5, 'A', 'r', 'i', 'a', 'l', 5, 0});
+        QTest::newRow("missing") << QStringLiteral("none") << QByteArray() << helvetica << qint64(2);
+        QTest::newRow("empty") << QStringLiteral("file") << QByteArray() << helvetica << qint64(2);
+        QTest::newRow("oneByte") << QStringLiteral("file") << bytes({5}) << helvetica << qint64(2);
+        QTest::newRow("lengthTooLarge") << QStringLiteral("file") << bytes({9, 'A', 'r', 'i', 'a', 'l', 5, 0})
+                                        << helvetica << qint64(2);
+        QTest::newRow("halfRow") << QStringLiteral("file") << bytes({5, 'A', 'r', 'i', 'a', 'l', 5}) << helvetica
+                                 << qint64(2);
+        QTest::newRow("trailing") << QStringLiteral("file") << good + QByteArray("\x01\x02 more text")
+                                  << QStringLiteral("Arial") << qint64(5);
+        QTest::newRow("folder") << QStringLiteral("folder") << QByteArray() << helvetica << qint64(2);
+        QTest::newRow("danglingLink") << QStringLiteral("dangling") << QByteArray() << helvetica << qint64(2);
+        QTest::newRow("unreadable") << QStringLiteral("unreadable") << good << helvetica << qint64(2);
+    }
+
+    void badFiles()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, readName);
+        QFETCH(qint64, readRow);
+
+        if (kind == QLatin1String("file") || kind == QLatin1String("unreadable"))
+            writeFile(filePath(), content);
+        else if (kind == QLatin1String("folder"))
+            QVERIFY(QDir(m_folder).mkdir(FileName));
+        else if (kind == QLatin1String("dangling"))
+            QVERIFY(QFile::link(m_home->filePath(QStringLiteral("gone.klav")), filePath()));
+        const QStringList before = QDir(m_folder).entryList(QDir::AllEntries | QDir::System
+                                                            | QDir::NoDotAndDotDot);
+
+        if (kind == QLatin1String("unreadable")) {
+            QVERIFY(QFile::setPermissions(filePath(), QFileDevice::Permissions()));
+            Unprivileged nobody;
+            if (!nobody.ok())
+                QSKIP("cannot run without privileges here");
+            Module1::LirePrefs();
+        } else {
+            Module1::LirePrefs();
+        }
+
+        QCOMPARE(Module1::PoliceTexte, readName);
+        QCOMPARE(Module1::ItemTaillePolice, readRow);
+        QCOMPARE(Module1::PoliceDefautPref, readName);
+        QCOMPARE(Module1::ItemTailleDefautPref, readRow);
+        QCOMPARE(Module1::PrefsFolder.value_or(QString()), m_folder);
+        // Reading never creates, replaces or removes anything.
+        QCOMPARE(QDir(m_folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+                 before);
+    }
+
+    void invalidUtf8NameIsKept()
+    {
+        writeFile(filePath(), bytes({4, 'A', 0xFF, 0xC3, 'B', 3, 0}));
+        Module1::LirePrefs();
+        const QString name = Module1::PoliceTexte;
+        QVERIFY(name.startsWith(QLatin1Char('A')));
+        QVERIFY(name.endsWith(QLatin1Char('B')));
+        QVERIFY(name.contains(QChar::ReplacementCharacter));
+        QCOMPARE(Module1::ItemTaillePolice, qint64(3));
+    }
+
+    void linkIsFollowed_data()
+    {
+        QTest::addColumn<bool>("relative");
+        QTest::newRow("absolute") << false;
+        QTest::newRow("relative") << true;
+    }
+
+    void linkIsFollowed()
+    {
+        QFETCH(bool, relative);
+        const QString realFolder = m_home->filePath(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkpath(realFolder));
+        const QString real = QDir(realFolder).filePath(QStringLiteral("real.klav"));
+        writeFile(real, bytes({3, 'A', 'b', 'c', 9, 0}));
+        const QString target = relative ? QStringLiteral("../elsewhere/real.klav") : real;
+        QVERIFY(QFile::link(target, filePath()));
+
+        Module1::LirePrefs();
+        QCOMPARE(Module1::PoliceTexte, QStringLiteral("Abc"));
+        QCOMPARE(Module1::ItemTaillePolice, qint64(9));
+
+        Module1::PoliceTexte = QStringLiteral("Xy");
+        Module1::ItemTaillePolice = 1;
+        Module1::EcrirePrefs();
+        QVERIFY(QFileInfo(filePath()).isSymLink());
+        QCOMPARE(QFile::symLinkTarget(filePath()), real);
+        QCOMPARE(readFile(real), bytes({2, 'X', 'y', 1, 0}));
+    }
+
+    void failedWriteKeepsOldFile()
+    {
+        const QByteArray old = bytes({3, 'O', 'l', 'd', 6, 0});
+        writeFile(filePath(), old);
+        QVERIFY(QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner
+                                                    | QFileDevice::ReadOther
+                                                    | QFileDevice::ExeOther));
+        Module1::PoliceTexte = QStringLiteral("New");
+        Module1::ItemTaillePolice = 1;
+        {
+            Unprivileged nobody;
+            if (!nobody.ok())
+                QSKIP("cannot run without privileges here");
+            Module1::EcrirePrefs();
+        }
+        QCOMPARE(readFile(filePath()), old);
+        QCOMPARE(QDir(m_folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{FileName});
+    }
+
+    void folderAtTheNameIsLeftAlone()
+    {
+        QVERIFY(QDir(m_folder).mkdir(FileName));
+        Module1::PoliceTexte = QStringLiteral("New");
+        Module1::EcrirePrefs();
+        QVERIFY(QFileInfo(filePath()).isDir());
+        QCOMPARE(QDir(m_folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{FileName});
+    }
+
+    void writeBeforeAnyReadFindsTheFolder()
+    {
+        // The missing-font start-up path: nothing read yet, folder not made.
+        const QString fresh = m_home->filePath(QStringLiteral("fresh/config"));
+        qputenv("XDG_CONFIG_HOME", fresh.toUtf8());
+        QVERIFY(!Module1::PrefsFolder);
+        Module1::PoliceTexte = QStringLiteral("Ab");
+        Module1::ItemTaillePolice = 0;
+        Module1::EcrirePrefs();
+        QCOMPARE(Module1::PrefsFolder.value_or(QString()), fresh);
+        QCOMPARE(readFile(QDir(fresh).filePath(FileName)), bytes({2, 'A', 'b', 0, 0}));
+        QVERIFY(Module1::PoliceDefautPref.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPrefs)
+#include "tst_prefs.moc"
