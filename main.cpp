@@ -5,7 +5,9 @@
 
 int main(int argc, char **argv)
 {
+    App::prepare();
     App app(argc, argv);
+    // The start-up decision waits for Qt to finish its own initialisation.
     QTimer::singleShot(0, &app, &App::open);
     return app.exec();
 }

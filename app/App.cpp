@@ -2,14 +2,40 @@
 #include "app/App.h"
 
 #include "app/InterfaceFont.h"
+#include "app/MenuBar1.h"
 #include "app/Module1.h"
 #include "keyboard/FntrKlavoria.h"
+#include "klavoria_config.h"
 #include "windows/FntrAlerte.h"
+
+#include <QLibraryInfo>
+
+void App::prepare()
+{
+    // Qt 6 always scales for high-resolution screens; let fractional factors
+    // through so that the fixed layouts keep their proportions at 150 %.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    // Dark appearance: Qt 6 takes the platform's palette, so nothing to set.
+    // The preferences file type is declared by the installed desktop files
+    // (a MIME type on Linux), not at run time.
+}
 
 App::App(int &argc, char **argv)
     : QApplication(argc, argv)
 {
+    setApplicationName(QStringLiteral("Klavoria"));
+    setApplicationVersion(QString::fromUtf8(KlavoriaConfig::Version));
+    setOrganizationDomain(QStringLiteral("klavoria.org"));
+
+    // The interface is French whatever the session's language: Qt's own
+    // texts (message box buttons, print dialog) must be too.
+    if (m_qtTranslator.load(QStringLiteral("qtbase_fr"),
+                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(&m_qtTranslator);
+
     InterfaceFont::apply();
+    MenuBar1::instance();
 }
 
 void App::open()

@@ -25,6 +25,17 @@ QUrl LinkLabel::url() const
     return m_url;
 }
 
+void LinkLabel::changeEvent(QEvent *event)
+{
+    // A font set by the window must not lose the link's underline.
+    if (event->type() == QEvent::FontChange && !font().underline()) {
+        QFont underlined = font();
+        underlined.setUnderline(true);
+        setFont(underlined);
+    }
+    QLabel::changeEvent(event);
+}
+
 void LinkLabel::mousePressEvent(QMouseEvent *event)
 {
     // Accepting the press makes the matching release come here.

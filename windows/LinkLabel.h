@@ -3,7 +3,8 @@
 
 // A label that works as a link: it claims the mouse press and opens its URL
 // on the release, wherever the button is released. A press that started
-// elsewhere opens nothing.
+// elsewhere opens nothing. It is drawn red and underlined, whatever font it
+// is given.
 
 #include <QLabel>
 #include <QUrl>
@@ -22,6 +23,7 @@ Q_SIGNALS:
     void opened(const QUrl &url);
 
 protected:
+    void changeEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
