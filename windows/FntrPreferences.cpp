@@ -1,25 +1,193 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// PROVISIONAL: replaced by the real window.
 #include "windows/FntrPreferences.h"
 
+#include "app/Module1.h"
+#include "workspace/ChampTexte.h"
+#include "workspace/TextAttributes.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
 #include <QPointer>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+namespace {
+
+constexpr QSize WindowSize(404, 316);
+
+struct ControlPlace
+{
+    const char *name;
+    QRect rect;
+};
+
+// In creation (and tab) order.
+constexpr ControlPlace ControlPlaces[] = {
+    {"BtnEnregistrerPrefs", {252, 276, 132, 20}},
+    {"BtnAnnulerPrefs", {151, 276, 80, 20}},
+    {"MenuPolicePref", {46, 50, 246, 20}},
+    {"MenuTaillePref", {46, 116, 80, 20}},
+    {"Label1", {46, 20, 153, 20}},
+    {"Label2", {46, 84, 178, 20}},
+    {"ChampExemple", {20, 158, 364, 100}},
+};
+
+template<typename T, typename... Args>
+T *makeControl(const char *name, QWidget *window, Args &&...args)
+{
+    auto *widget = new T(std::forward<Args>(args)..., window);
+    widget->setObjectName(QLatin1String(name));
+    for (const ControlPlace &place : ControlPlaces) {
+        if (qstrcmp(place.name, name) == 0)
+            widget->setGeometry(place.rect);
+    }
+    return widget;
+}
+
+QPointer<FntrPreferences> &theWindow()
+{
+    static QPointer<FntrPreferences> window;
+    return window;
+}
+
+} // namespace
+
+const QString FntrPreferences::SampleText =
+    QStringLiteral("Portez ce whisky au juge blond qui fume.\rà À é É ï  Ï ô Ô ù Ù");
 
 FntrPreferences *FntrPreferences::obtain()
 {
-    static QPointer<FntrPreferences> window;
-    if (!window)
-        window = new FntrPreferences;
-    return window;
+    if (!theWindow()) {
+        theWindow() = new FntrPreferences;
+        theWindow()->open();
+    }
+    return theWindow();
 }
 
 void FntrPreferences::showFront()
 {
     show();
     raise();
+    activateWindow();
 }
 
 FntrPreferences::FntrPreferences(QWidget *parent)
-    : QWidget(parent)
+    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("FntrPreferences"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Préférences"));
+    setModal(false);
+    setFixedSize(WindowSize);
+    createControls();
+}
+
+void FntrPreferences::createControls()
+{
+    auto *btnEnregistrer = makeControl<QPushButton>("BtnEnregistrerPrefs", this,
+                                                    QStringLiteral("Enregistrer"));
+    btnEnregistrer->setDefault(true);
+    connect(btnEnregistrer, &QPushButton::clicked, this,
+            &FntrPreferences::BtnEnregistrerPrefsAction);
+    auto *btnAnnuler = makeControl<QPushButton>("BtnAnnulerPrefs", this, QStringLiteral("Annuler"));
+    // Escape reaches it through reject().
+    connect(btnAnnuler, &QPushButton::clicked, this, &FntrPreferences::BtnAnnulerPrefsAction);
+
+    m_menuPolicePref = makeControl<QComboBox>("MenuPolicePref", this);
+    connect(m_menuPolicePref, &QComboBox::activated, this, &FntrPreferences::MenuPolicePrefChange);
+    m_menuTaillePref = makeControl<QComboBox>("MenuTaillePref", this);
+    for (const int points : TextAttributes::SizeRows)
+        m_menuTaillePref->addItem(QString::number(points));
+    m_menuTaillePref->setCurrentIndex(int(TextAttributes::DefaultSizeRow));
+    connect(m_menuTaillePref, &QComboBox::activated, this, &FntrPreferences::MenuTaillePrefChange);
+
+    makeControl<QLabel>("Label1", this, QStringLiteral("Police texte par défaut"));
+    makeControl<QLabel>("Label2", this, QStringLiteral("Taille de police par défaut"));
+
+    m_champExemple = makeControl<ChampTexte>("ChampExemple", this);
+    m_champExemple->setReadOnly(true);
+    m_champExemple->setFrameShape(QFrame::StyledPanel);
+    m_champExemple->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_champExemple->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QPalette palette = m_champExemple->palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Base, Qt::white);
+        palette.setColor(group, QPalette::Text, Qt::black);
+    }
+    // A selection shows only while the window is active.
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, Qt::white);
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
+    m_champExemple->setPalette(palette);
+    // QTextEdit draws a lone carriage return as a box, not as a new line.
+    QString shown = SampleText;
+    shown.replace(QLatin1Char('\r'), QChar::ParagraphSeparator);
+    m_champExemple->setPlainText(shown);
+}
+
+void FntrPreferences::open()
+{
+    if (Module1::PoliceTexte.isEmpty()) {
+        const QStringList fonts = Module1::installedFonts();
+        if (!fonts.isEmpty())
+            Module1::PoliceTexte = fonts.first();
+    }
+    {
+        const QSignalBlocker blocker(m_menuPolicePref);
+        m_menuPolicePref->setCurrentIndex(-1);
+        for (const QString &font : Module1::installedFonts()) {
+            m_menuPolicePref->addItem(font);
+            // Every match is selected as it comes, so the last duplicate wins.
+            if (font == Module1::PoliceTexte)
+                m_menuPolicePref->setCurrentIndex(m_menuPolicePref->count() - 1);
+        }
+        // No row at all when the current font is not installed any more.
+        if (m_menuPolicePref->currentText() != Module1::PoliceTexte)
+            m_menuPolicePref->setCurrentIndex(-1);
+    }
+    {
+        const QSignalBlocker blocker(m_menuTaillePref);
+        m_menuTaillePref->setCurrentIndex(TextAttributes::isSizeRow(Module1::ItemTaillePolice)
+                                              ? int(Module1::ItemTaillePolice)
+                                              : -1);
+    }
+    // The sample opens as if the selected rows had just been picked.
+    if (m_menuPolicePref->currentIndex() >= 0)
+        MenuPolicePrefChange(m_menuPolicePref->currentIndex());
+    if (m_menuTaillePref->currentIndex() >= 0)
+        MenuTaillePrefChange(m_menuTaillePref->currentIndex());
+}
+
+void FntrPreferences::MenuPolicePrefChange(int row)
+{
+    Module1::PoliceTexte = m_menuPolicePref->itemText(row);
+    m_champExemple->setFieldFont(Module1::PoliceTexte);
+}
+
+void FntrPreferences::MenuTaillePrefChange(int row)
+{
+    Module1::ItemTaillePolice = row;
+    m_champExemple->setFieldSize(m_menuTaillePref->itemText(row).toInt());
+}
+
+void FntrPreferences::BtnEnregistrerPrefsAction()
+{
+    Module1::EcrirePrefs();
+    close();
+}
+
+void FntrPreferences::BtnAnnulerPrefsAction()
+{
+    close();
+}
+
+void FntrPreferences::reject()
+{
+    BtnAnnulerPrefsAction();
+}
+
+void FntrPreferences::closeEvent(QCloseEvent *event)
+{
+    // Closing is always allowed; QDialog's own handler would call reject().
+    event->accept();
 }
