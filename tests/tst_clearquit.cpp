@@ -1,0 +1,216 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// "Tout effacer", and the confirmation asked before text is lost at quit.
+
+#include "support/TestSupport.h"
+
+#include "keyboard/FntrKlavoria.h"
+#include "workspace/ChampTexte.h"
+
+#include <QComboBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// What the confirmation looked like, and the button the user chose in it.
+struct Confirmation
+{
+    bool shown = false;
+    QString text;
+    QString informative;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    Qt::WindowModality modality = Qt::NonModal;
+    QWidget *parent = nullptr;
+    QStringList buttons;
+};
+
+// Answers the next confirmation once it is on screen: "Quitter", "cancel",
+// or "escape". Retries for a while, since exec() opens it later.
+void answerConfirmation(Confirmation *seen, const QString &answer)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [=] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) {
+            if (++*tries > 500)
+                timer->deleteLater();
+            return;
+        }
+        timer->deleteLater();
+        seen->shown = true;
+        seen->text = box->text();
+        seen->informative = box->informativeText();
+        seen->icon = box->icon();
+        seen->modality = box->windowModality();
+        seen->parent = box->parentWidget();
+        for (QAbstractButton *button : box->buttons())
+            seen->buttons << button->text();
+        if (answer == QLatin1String("escape")) {
+            QTest::keyClick(box, Qt::Key_Escape);
+        } else if (answer == QLatin1String("cancel")) {
+            box->button(QMessageBox::Cancel)->click();
+        } else {
+            for (QAbstractButton *button : box->buttons()) {
+                if (button->text() == answer)
+                    button->click();
+            }
+        }
+    });
+    timer->start();
+}
+
+} // namespace
+
+class TestClearQuit : public QObject
+{
+    Q_OBJECT
+
+private:
+    FntrKlavoria *m_window = nullptr;
+    ChampTexte *m_field = nullptr;
+
+    template<typename T>
+    T *child(const char *name) const
+    {
+        return m_window->findChild<T *>(QLatin1String(name));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_window = TestSupport::openMainWindow();
+        m_field = child<ChampTexte>("ChampTexte");
+        m_field->setFocus();
+    }
+
+    void cleanupTestCase() { TestSupport::resetProgramState(); }
+
+    void clearEmptiesAndCanBeUndone()
+    {
+        QTest::mouseClick(child<QPushButton>("BevelButton13"), Qt::LeftButton);
+        QTest::keyClicks(m_field, QStringLiteral("pain"));
+        QTest::mouseClick(child<QPushButton>("BtnGras"), Qt::LeftButton);
+        auto *colour = child<QComboBox>("MenuCouleur");
+        colour->setCurrentIndex(2);
+        Q_EMIT colour->activated(2);
+        QTest::mouseClick(child<QRadioButton>("BtnPolAng"), Qt::LeftButton);
+
+        QTest::mouseClick(child<QPushButton>("BtnToutEffacer"), Qt::LeftButton);
+
+        QVERIFY(m_field->toPlainText().isEmpty());
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        QVERIFY(child<QPushButton>("BtnGras")->isChecked());
+        QCOMPARE(colour->currentIndex(), 2);
+        QCOMPARE(child<QStackedWidget>("PagePanel1")->currentIndex(), 1);
+
+        QTest::keyClick(m_field, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(m_field->toPlainText(), QStringLiteral("Cpain"));
+        QTextCursor probe(m_field->document());
+        probe.setPosition(1);
+        QCOMPARE(probe.charFormat().fontFamilies().toStringList().value(0), QStringLiteral("Ortavine"));
+    }
+
+    void closeAsks_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("empty field") << QString() << QString() << false << true;
+        QTest::newRow("only spaces") << QStringLiteral("   ") << QStringLiteral("Quitter") << true << true;
+        QTest::newRow("only a line break") << QStringLiteral("\n") << QStringLiteral("cancel") << true << false;
+        QTest::newRow("text then cancel") << QStringLiteral("bonjour") << QStringLiteral("cancel") << true << false;
+        QTest::newRow("text then Quitter") << QStringLiteral("bonjour") << QStringLiteral("Quitter") << true << true;
+        QTest::newRow("escape") << QStringLiteral("bonjour") << QStringLiteral("escape") << true << false;
+    }
+
+    void closeAsks()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, closes);
+        m_field->replaceSelection(text);
+        QTextCursor cursor = m_field->textCursor();
+        cursor.setPosition(0);
+        cursor.setPosition(qMin(2, int(text.size())), QTextCursor::KeepAnchor);
+        m_field->setTextCursor(cursor);
+        const QTextCursor before = m_field->textCursor();
+        child<QComboBox>("MenuTaille")->setCurrentIndex(5);
+
+        Confirmation seen;
+        if (asked)
+            answerConfirmation(&seen, answer);
+        QCOMPARE(m_window->close(), closes);
+
+        QCOMPARE(seen.shown, asked);
+        if (asked) {
+            QCOMPARE(seen.text, QStringLiteral("En êtes-vous sûr•e ?"));
+            QCOMPARE(seen.informative, QStringLiteral("Le contenu du champ sera perdu."));
+            QCOMPARE(seen.icon, QMessageBox::Warning);
+            QCOMPARE(seen.modality, Qt::WindowModal);
+            QCOMPARE(seen.parent, m_window);
+            QVERIFY(seen.buttons.contains(QStringLiteral("Quitter")));
+            QCOMPARE(seen.buttons.size(), 2);
+        }
+        QCOMPARE(m_window->isVisible(), !closes);
+        if (!closes) {
+            QCOMPARE(m_field->toPlainText(), text);
+            QCOMPARE(m_field->textCursor().anchor(), before.anchor());
+            QCOMPARE(m_field->textCursor().position(), before.position());
+            QCOMPARE(child<QComboBox>("MenuTaille")->currentIndex(), 5);
+        }
+    }
+
+    void quitButtonEndsTheProgram_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("empty field") << QString() << QString();
+        QTest::newRow("confirmed") << QStringLiteral("ʃ") << QStringLiteral("Quitter");
+    }
+
+    void quitButtonEndsTheProgram()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, answer);
+        m_field->replaceSelection(text);
+        Confirmation seen;
+        if (!answer.isEmpty())
+            answerConfirmation(&seen, answer);
+        QTimer::singleShot(0, m_window, [this] {
+            QTest::mouseClick(child<QPushButton>("BtnQuitter"), Qt::LeftButton);
+        });
+        // A safety net, so that a quit that never happens fails the test
+        // instead of hanging it.
+        QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(99); });
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QCOMPARE(seen.shown, !answer.isEmpty());
+        QVERIFY(!m_window->isVisible());
+    }
+
+    void cancelledQuitKeepsRunning()
+    {
+        m_field->replaceSelection(QStringLiteral("transcription"));
+        Confirmation seen;
+        answerConfirmation(&seen, QStringLiteral("cancel"));
+        QTimer::singleShot(0, m_window, [this] {
+            QTest::mouseClick(child<QPushButton>("BtnQuitter"), Qt::LeftButton);
+        });
+        // Still running a moment after the cancel: end the loop ourselves.
+        QTimer::singleShot(1500, qApp, [] { QCoreApplication::exit(42); });
+        QCOMPARE(QCoreApplication::exec(), 42);
+        QVERIFY(seen.shown);
+        QVERIFY(m_window->isVisible());
+        QCOMPARE(m_field->toPlainText(), QStringLiteral("transcription"));
+    }
+};
+
+QTEST_MAIN(TestClearQuit)
+#include "tst_clearquit.moc"

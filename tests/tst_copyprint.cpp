@@ -1,0 +1,251 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// "Copier" and "Imprimer": the whole styled text on the clipboard and on paper.
+
+#include "support/TestSupport.h"
+
+#include "keyboard/FntrKlavoria.h"
+#include "workspace/ChampTexte.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Word
+{
+    QString text;
+    qreal xMin, yMin;
+};
+
+// Words of the first page with their boxes, in points, from pdftotext -bbox.
+QList<Word> pdfWords(const QString &pdf)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    process.waitForFinished();
+    const QString html = QString::fromUtf8(process.readAllStandardOutput());
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"[\\d.]+\" yMax=\"[\\d.]+\">([^<]*)</word>"));
+    QList<Word> words;
+    for (const auto &match : word.globalMatch(html))
+        words.append({match.captured(3), match.captured(1).toDouble(), match.captured(2).toDouble()});
+    return words;
+}
+
+QString runTool(const QString &tool, const QString &pdf)
+{
+    QProcess process;
+    process.start(tool, {pdf});
+    process.waitForFinished();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+} // namespace
+
+class TestCopyPrint : public QObject
+{
+    Q_OBJECT
+
+private:
+    FntrKlavoria *m_window = nullptr;
+    ChampTexte *m_field = nullptr;
+    QTemporaryDir m_dir;
+
+    template<typename T>
+    T *child(const char *name) const
+    {
+        return m_window->findChild<T *>(QLatin1String(name));
+    }
+
+    void clickButton(const char *name) { QTest::mouseClick(child<QPushButton>(name), Qt::LeftButton); }
+
+    QString printToPdf(const QString &name)
+    {
+        const QString path = m_dir.filePath(name);
+        FntrKlavoria::setPrintDialog([path](QPrinter &printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(path);
+            return true;
+        });
+        clickButton("BtnImprimer");
+        return path;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // Keep the printed pages for a look when asked to.
+        if (qEnvironmentVariableIsSet("KLAVORIA_KEEP_TEST_OUTPUT")) {
+            m_dir.setAutoRemove(false);
+            qInfo("printed pages in %s", qPrintable(m_dir.path()));
+        }
+    }
+
+    void init()
+    {
+        m_window = TestSupport::openMainWindow();
+        m_field = child<ChampTexte>("ChampTexte");
+        m_field->setFocus();
+        QGuiApplication::clipboard()->setText(QStringLiteral("ancien contenu"));
+    }
+
+    void cleanupTestCase()
+    {
+        FntrKlavoria::setPrintDialog({});
+        TestSupport::resetProgramState();
+    }
+
+    void copyWholeText_data()
+    {
+        QTest::addColumn<int>("length");    // of the ordinary text typed after the symbols
+        QTest::addColumn<int>("anchor");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("copied");    // characters expected on the clipboard, -1: untouched
+        QTest::addColumn<int>("caret");
+        QTest::newRow("empty field") << 0 << 0 << 0 << -1 << 0;
+        QTest::newRow("caret in the middle") << 8 << 5 << 5 << 10 << 5;
+        QTest::newRow("four selected from 5") << 8 << 5 << 9 << 10 << 5;
+        QTest::newRow("backward selection") << 8 << 9 << 5 << 10 << 5;
+        QTest::newRow("past the limit") << 256100 << 7 << 7 << 256000 << 7;
+    }
+
+    void copyWholeText()
+    {
+        QFETCH(int, length);
+        QFETCH(int, anchor);
+        QFETCH(int, position);
+        QFETCH(int, copied);
+        QFETCH(int, caret);
+        if (length > 0) {
+            // Two phonetic symbols, then ordinary text in the text font.
+            QTest::mouseClick(child<QPushButton>("BevelButton25"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>("BevelButton4"), Qt::LeftButton);
+            m_field->setSelectionFont(QStringLiteral("Liberation Serif"));
+            m_field->replaceSelection(QString(length, QLatin1Char('o')));
+        }
+        QTextCursor cursor = m_field->textCursor();
+        cursor.setPosition(anchor);
+        cursor.setPosition(position, QTextCursor::KeepAnchor);
+        m_field->setTextCursor(cursor);
+
+        clickButton("BtnCopier");
+
+        const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
+        if (copied < 0) {
+            QCOMPARE(mime->text(), QStringLiteral("ancien contenu"));
+        } else {
+            QCOMPARE(mime->text().size(), copied);
+            QVERIFY(mime->text().startsWith(QStringLiteral("Haoo")));
+            QVERIFY(mime->hasHtml());
+            const QString html = mime->html();
+            QVERIFY(html.contains(QStringLiteral("font-family:'Ortavine'")));
+            QVERIFY(html.contains(QStringLiteral("font-family:'Liberation Serif'")));
+        }
+        QCOMPARE(m_field->textCursor().position(), caret);
+        QVERIFY(!m_field->textCursor().hasSelection());
+        QCOMPARE(m_field->toPlainText().size(), length > 0 ? length + 2 : 0);
+    }
+
+    void copiedTextPastesWithItsFonts()
+    {
+        QTest::mouseClick(child<QPushButton>("BevelButton13"), Qt::LeftButton);
+        m_field->setSelectionColour(QColor(255, 0, 0));
+        m_field->setSelectionBold(true);
+        m_field->replaceSelection(QStringLiteral("mot"));
+        clickButton("BtnCopier");
+
+        QTextEdit other;
+        other.paste();
+        QCOMPARE(other.toPlainText(), QStringLiteral("Cmot"));
+        QTextCursor probe(other.document());
+        probe.setPosition(1);
+        QCOMPARE(probe.charFormat().fontFamilies().toStringList().value(0), QStringLiteral("Ortavine"));
+        probe.setPosition(3);
+        QCOMPARE(probe.charFormat().foreground().color(), QColor(255, 0, 0));
+        QCOMPARE(probe.charFormat().fontWeight(), int(QFont::Bold));
+    }
+
+    void printedPage()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        // Forty short paragraphs at 24 points: far more than 720 points.
+        QTest::mouseClick(child<QPushButton>("BevelButton25"), Qt::LeftButton);
+        m_field->setSelectionFont(QStringLiteral("Liberation Sans"));
+        m_field->setSelectionSize(24);
+        QStringList lines;
+        for (int i = 1; i <= 40; ++i)
+            lines << QStringLiteral("ligne%1").arg(i);
+        m_field->replaceSelection(QStringLiteral("Tout ") + lines.join(QChar::ParagraphSeparator));
+
+        const QString pdf = printToPdf(QStringLiteral("page.pdf"));
+
+        QVERIFY(runTool(QStringLiteral("pdfinfo"), pdf).contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))));
+        const QString fonts = runTool(QStringLiteral("pdffonts"), pdf);
+        QVERIFY2(fonts.contains(QStringLiteral("Ortavine")), qPrintable(fonts));
+        QVERIFY2(fonts.contains(QStringLiteral("LiberationSans")), qPrintable(fonts));
+
+        const QList<Word> words = pdfWords(pdf);
+        QVERIFY(!words.isEmpty());
+        // The text's top-left corner: the leftmost and topmost word boxes.
+        qreal left = 1e9;
+        qreal top = 1e9;
+        for (const Word &word : words) {
+            left = qMin(left, word.xMin);
+            top = qMin(top, word.yMin);
+        }
+        QVERIFY2(qAbs(left - 10) <= 1, qPrintable(QString::number(left)));
+        QVERIFY2(qAbs(top - 10) <= 1, qPrintable(QString::number(top)));
+
+        // Only whole lines that end within 720 points of the top.
+        QStringList printed;
+        for (const Word &word : words) {
+            QVERIFY2(word.yMin < 10 + 720, qPrintable(word.text));
+            printed << word.text;
+        }
+        QVERIFY(printed.contains(QStringLiteral("ligne2")));
+        QVERIFY(printed.contains(QStringLiteral("ligne20")));
+        QVERIFY(!printed.contains(QStringLiteral("ligne40")));
+        int last = 0;
+        for (const QString &text : printed) {
+            if (text.startsWith(QStringLiteral("ligne")))
+                last = qMax(last, text.mid(5).toInt());
+        }
+        // Each 24-point line is about 27.6 points high: 26 of them fit.
+        QVERIFY2(last >= 24 && last <= 27, qPrintable(QString::number(last)));
+    }
+
+    void emptyFieldPrintsAnEmptyPage()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+            QSKIP("pdfinfo (poppler-utils) is not installed");
+        const QString pdf = printToPdf(QStringLiteral("empty.pdf"));
+        QVERIFY(runTool(QStringLiteral("pdfinfo"), pdf).contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))));
+        QVERIFY(pdfWords(pdf).isEmpty());
+    }
+
+    void cancelledPrintWritesNothing()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("never.pdf"));
+        FntrKlavoria::setPrintDialog([path](QPrinter &printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(path);
+            return false;
+        });
+        m_field->replaceSelection(QStringLiteral("texte"));
+        clickButton("BtnImprimer");
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(m_field->toPlainText(), QStringLiteral("texte"));
+    }
+};
+
+QTEST_MAIN(TestCopyPrint)
+#include "tst_copyprint.moc"
