@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// "Copier" seen from another program, on a real X server: what a word
+// processor would paste must carry the phonetic font by name.
+
+#include "support/TestSupport.h"
+
+#include "keyboard/FntrKlavoria.h"
+#include "workspace/ChampTexte.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTest>
+#include <QThread>
+
+namespace {
+
+QString g_skipReason;
+
+// Asks xclip for one target of the clipboard while this process keeps
+// serving it: waiting must run our event loop, not block it.
+QString readClipboard(const QString &target, const QString &selection = QStringLiteral("clipboard"))
+{
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"),
+                {QStringLiteral("-selection"), selection, QStringLiteral("-t"), target, QStringLiteral("-o")});
+    if (!QTest::qWaitFor([&] { return xclip.state() == QProcess::NotRunning; }, 10000)) {
+        xclip.kill();
+        xclip.waitForFinished();
+        return QStringLiteral("<xclip did not answer>");
+    }
+    return QString::fromUtf8(xclip.readAllStandardOutput());
+}
+
+} // namespace
+
+class TestClipboardX11 : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void otherProgramsSeeStyledText()
+    {
+        if (!g_skipReason.isEmpty())
+            QSKIP(qPrintable(g_skipReason));
+        FntrKlavoria *window = TestSupport::openMainWindow();
+        auto *field = window->findChild<ChampTexte *>(QStringLiteral("ChampTexte"));
+        QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("BevelButton25")), Qt::LeftButton);
+        QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("BevelButton4")), Qt::LeftButton);
+        field->setSelectionFont(QStringLiteral("Liberation Sans"));
+        field->replaceSelection(QStringLiteral(" chat"));
+
+        QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("BtnCopier")), Qt::LeftButton);
+
+        const QString targets = readClipboard(QStringLiteral("TARGETS"));
+        QVERIFY2(targets.contains(QStringLiteral("text/html")), qPrintable(targets));
+        QVERIFY2(targets.contains(QStringLiteral("UTF8_STRING")) || targets.contains(QStringLiteral("text/plain")),
+                 qPrintable(targets));
+        const QString html = readClipboard(QStringLiteral("text/html"));
+        QVERIFY2(html.contains(QStringLiteral("font-family:'Ortavine'")), qPrintable(html));
+        QVERIFY2(html.contains(QStringLiteral("font-family:'Liberation Sans'")), qPrintable(html));
+        QCOMPARE(readClipboard(QStringLiteral("UTF8_STRING")), QStringLiteral("Ha chat"));
+        // Middle-button pasting gets the same text.
+        QCOMPARE(readClipboard(QStringLiteral("UTF8_STRING"), QStringLiteral("primary")), QStringLiteral("Ha chat"));
+        TestSupport::resetProgramState();
+    }
+};
+
+// Starts a private X server before the application object exists, so this
+// one test runs on xcb while the rest of the suite stays offscreen.
+int main(int argc, char **argv)
+{
+    QProcess xvfb;
+    const QString display = QStringLiteral(":%1").arg(170 + QCoreApplication::applicationPid() % 50);
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
+        g_skipReason = QStringLiteral("Xvfb is not installed (package xvfb)");
+    } else if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty()) {
+        g_skipReason = QStringLiteral("xclip is not installed (package xclip)");
+    } else {
+        xvfb.start(QStringLiteral("Xvfb"), {display, QStringLiteral("-screen"), QStringLiteral("0"),
+                                            QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                                            QStringLiteral("tcp")});
+        const QString socket = QStringLiteral("/tmp/.X11-unix/X") + display.mid(1);
+        for (int i = 0; i < 100 && !QFile::exists(socket); ++i)
+            QThread::msleep(50);
+        if (!QFile::exists(socket))
+            g_skipReason = QStringLiteral("Xvfb did not start on ") + display;
+    }
+    if (g_skipReason.isEmpty()) {
+        qputenv("DISPLAY", display.toLatin1());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+    int status = 0;
+    {
+        QApplication app(argc, argv);
+        TestClipboardX11 test;
+        status = QTest::qExec(&test, argc, argv);
+    }
+    xvfb.terminate();
+    xvfb.waitForFinished();
+    return status;
+}
+
+#include "tst_clipboard_x11.moc"
