@@ -6,6 +6,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -31,6 +32,9 @@ bool FntrKlavoria::mayClose()
     box.setIcon(QMessageBox::Warning);
     box.setText(QStringLiteral("En êtes-vous sûr•e ?"));
     box.setInformativeText(QStringLiteral("Le contenu du champ sera perdu."));
+    // QMessageBox wraps this short explanation onto two lines otherwise.
+    if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(label->text()) + 2);
     QPushButton *quit = box.addButton(QStringLiteral("Quitter"), QMessageBox::AcceptRole);
     QAbstractButton *cancel = box.addButton(QMessageBox::Cancel);
     box.setDefaultButton(quit);
