@@ -134,35 +134,45 @@ void ChampTexte::copySelection()
     clipboard->setMimeData(createMimeDataFromSelection(), QClipboard::Clipboard);
 }
 
+namespace {
+
+// Height of the lines that fit whole in the limit, from the top of the text.
+qreal heightOfWholeLines(const QTextDocument &document, qreal limit)
+{
+    qreal bottom = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const qreal blockTop = document.documentLayout()->blockBoundingRect(block).top();
+        const QTextLayout *layout = block.layout();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const qreal lineBottom = blockTop + line.y() + line.height();
+            if (lineBottom > limit)
+                return bottom;
+            bottom = lineBottom;
+        }
+    }
+    return bottom;
+}
+
+} // namespace
+
 void ChampTexte::printBlock(QPagedPaintDevice *device, qreal widthPoints, qreal x, qreal y,
                            qreal heightPoints) const
 {
     // Device units per point: lay out on the printer itself, or the text
     // would come out at the screen's scale.
     const qreal scale = device->logicalDpiX() / 72.0;
-    std::unique_ptr<QTextDocument> copy(document()->clone());
+    const std::unique_ptr<QTextDocument> copy(document()->clone());
     copy->documentLayout()->setPaintDevice(device);
     copy->setDocumentMargin(0);
     copy->setTextWidth(widthPoints * scale);
 
-    // Stop after the last whole line that fits.
-    const qreal limit = heightPoints * scale;
-    qreal bottom = 0;
-    for (QTextBlock block = copy->begin(); block.isValid(); block = block.next()) {
-        const QRectF blockRect = copy->documentLayout()->blockBoundingRect(block);
-        const QTextLayout *layout = block.layout();
-        for (int i = 0; i < layout->lineCount(); ++i) {
-            const QTextLine line = layout->lineAt(i);
-            const qreal lineBottom = blockRect.top() + line.y() + line.height();
-            if (lineBottom > limit + 0.5)
-                goto measured;
-            bottom = lineBottom;
-        }
-    }
-measured:
+    // A line cut in half is not printed at all; the clip stops just short of
+    // the next line so that it is not drawn either.
+    const qreal height = heightOfWholeLines(*copy, heightPoints * scale);
     QPainter painter(device);
     painter.translate(x * scale, y * scale);
-    const QRectF clip(0, 0, widthPoints * scale, bottom);
+    const QRectF clip(0, 0, widthPoints * scale, qMax<qreal>(0, height - 0.5));
     painter.setClipRect(clip);
     copy->drawContents(&painter, clip);
 }
