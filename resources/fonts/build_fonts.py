@@ -35,6 +35,7 @@ DESCRIPTION = {
     "OrtavineGB": "Phonetic font of the English keyboard of Klavoria",
 }
 COMBINING_TILDE = 0x0303
+TILDE_STRETCH = 1.4  # vertical scale of the tilde in the nasal vowels
 
 # Substitution and shaping tables: without them no rule can join two codes
 # into one glyph (Charis has fi, fl, ff... ligatures) or swap a code's glyph.
@@ -75,8 +76,12 @@ def nasal_glyph(font, base_name, tilde_name):
         return name
     bx0, by0, bx1, by1 = bounds(glyf, base_name)
     tx0, ty0, tx1, ty1 = bounds(glyf, tilde_name)
-    # The tilde already sits above x-height: only centre it over the vowel,
+    # The tilde already sits above x-height. It is drawn taller from its
+    # bottom up: at the keys' 24 pixels, hinting flattens the source's tilde
+    # into a bar that reads as a macron. Then it is centred over the vowel,
     # following the slant of italics from the vowel's middle up to the tilde.
+    dy = round(ty0 * (1 - TILDE_STRETCH))
+    ty1 = ty0 + (ty1 - ty0) * TILDE_STRETCH
     slant = -math.tan(math.radians(font["post"].italicAngle))
     dx = round((bx0 + bx1) / 2 - (tx0 + tx1) / 2 + slant * ((ty0 + ty1) / 2 - (by0 + by1) / 2))
 
@@ -84,7 +89,8 @@ def nasal_glyph(font, base_name, tilde_name):
     base.glyphName, base.x, base.y = base_name, 0, 0
     base.flags = ROUND_XY_TO_GRID | USE_MY_METRICS
     tilde = GlyphComponent()
-    tilde.glyphName, tilde.x, tilde.y = tilde_name, dx, 0
+    tilde.glyphName, tilde.x, tilde.y = tilde_name, dx, dy
+    tilde.transform = [[1, 0], [0, TILDE_STRETCH]]
     tilde.flags = ROUND_XY_TO_GRID
     composite = Glyph()
     composite.numberOfContours = -1

@@ -94,19 +94,27 @@ class FontFiles(unittest.TestCase):
                     self.assertEqual(parts, [src_cmap[ord(vowel)], src_cmap[0x0303]])
                     base, tilde = glyph.components
                     self.assertEqual((base.x, base.y), (0, 0))
-                    self.assertEqual(tilde.y, 0)
+                    self.assertFalse(hasattr(base, "transform"))
                     self.assertEqual(font["hmtx"][name][0], src["hmtx"][src_cmap[ord(vowel)]][0])
+                    # The tilde as placed: as wide as in the source, at most
+                    # twice as tall, its bottom where the source puts it.
+                    (sx, rx), (ry, sy) = getattr(tilde, "transform", [[1, 0], [0, 1]])
+                    self.assertEqual((sx, rx, ry), (1, 0, 0))
+                    self.assertTrue(1 <= sy <= 2, sy)
+                    v, t = glyf[base.glyphName], glyf[tilde.glyphName]
+                    t_bottom = t.yMin * sy + tilde.y
+                    t_top = t.yMax * sy + tilde.y
+                    self.assertAlmostEqual(t_bottom, t.yMin, delta=1)
+                    self.assertGreater(t_bottom, v.yMax * 0.8)  # above, not through it
                     # Centred over the vowel; in italics leaning right with
                     # the slant, by at most the slant over the height.
-                    v, t = glyf[base.glyphName], glyf[tilde.glyphName]
                     v_mid = (v.xMin + v.xMax) / 2
                     t_mid = (t.xMin + t.xMax) / 2 + tilde.x
-                    lean = slant * ((t.yMin + t.yMax) / 2 - (v.yMin + v.yMax) / 2)
+                    lean = slant * ((t_bottom + t_top) / 2 - (v.yMin + v.yMax) / 2)
                     self.assertGreaterEqual(t_mid - v_mid, -1)
                     self.assertLessEqual(t_mid - v_mid, lean + 1)
                     if slant:
                         self.assertGreater(t_mid - v_mid, lean / 2)
-                    self.assertGreater(t.yMin, v.yMax * 0.8)  # above, not through it
 
     def test_data_file_and_fonts_agree(self):
         lines = [line.split("\t") for line in

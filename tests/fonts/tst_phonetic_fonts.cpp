@@ -229,14 +229,17 @@ void TestPhoneticFonts::nasalVowelsHaveGlyphsOfTheirOwn()
         QVERIFY(nasal != vowel);
 
         // Drawn as the vowel with the tilde over it: as wide as the vowel,
-        // its outline the vowel's plus a tilde of the tilde's size above it.
+        // its outline the vowel's plus the tilde above it, drawn taller (up
+        // to twice) from the tilde's own bottom.
         const QRectF nasalBox = built.pathForGlyph(nasal).boundingRect();
         const QRectF vowelBox = source.pathForGlyph(vowel).boundingRect();
         const QRectF tildeBox = source.pathForGlyph(tilde).boundingRect();
         QCOMPARE(built.advancesForGlyphIndexes(QList<quint32>{nasal}),
                  source.advancesForGlyphIndexes(QList<quint32>{vowel}));
         QCOMPARE(nasalBox.bottom(), vowelBox.bottom());
-        QCOMPARE(nasalBox.top(), tildeBox.top());
+        QVERIFY2(nasalBox.top() <= tildeBox.top()
+                     && nasalBox.top() >= tildeBox.top() - tildeBox.height(),
+                 qPrintable(style));
         QVERIFY2(tildeBox.bottom() < vowelBox.top() + vowelBox.height() / 2,
                  qPrintable(style));
         QVERIFY(nasalBox.left() <= vowelBox.left() && nasalBox.right() >= vowelBox.right());
