@@ -27,6 +27,8 @@ App::App(int &argc, char **argv)
     setApplicationName(QStringLiteral("Klavoria"));
     setApplicationVersion(QString::fromUtf8(KlavoriaConfig::Version));
     setOrganizationDomain(QStringLiteral("klavoria.org"));
+    // Ties the windows to the installed desktop entry (icon, name, file type).
+    setDesktopFileName(QStringLiteral("org.klavoria.Klavoria"));
 
     // The interface is French whatever the session's language: Qt's own
     // texts (message box buttons, print dialog) must be too.

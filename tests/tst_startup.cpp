@@ -160,6 +160,7 @@ private Q_SLOTS:
         QCOMPARE(KlavoriaConfig::VersionMajor, 3);
         QCOMPARE(KlavoriaConfig::VersionMinor, 2);
         QCOMPARE(KlavoriaConfig::VersionPatch, 4);
+        QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("org.klavoria.Klavoria"));
         QCOMPARE(QGuiApplication::highDpiScaleFactorRoundingPolicy(),
                  Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     }
