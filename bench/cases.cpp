@@ -1,0 +1,484 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The in-process benchmarks: each case times the program's own path and the
+// plain Qt doing the same work, alternately (A B A B) in the same process, so
+// that the drift of a busy machine touches both alike.
+//
+//   klavoria_bench --case NAME [--reps N] [--warmup N]
+//
+// Prints "RESULT <case> <program median ms> <baseline median ms> <median of
+// the pair ratios>" and a few "INFO" lines about the fixture.
+
+#include "app/App.h"
+#include "app/Module1.h"
+#include "keyboard/FntrKlavoria.h"
+#include "keyboard/KeyTable.h"
+#include "windows/FntrPreferences.h"
+#include "workspace/ChampTexte.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr QSize FieldSize(680, 130);
+constexpr QSize ContentSize(720, 520);
+constexpr QPoint BaselinePlace(800, 0); // beside the main window, never over it
+
+// What a sample of the program runs, and what is done untimed before it.
+struct Side
+{
+    std::function<void()> prepare = [] {};
+    std::function<void()> run;
+};
+
+void settle()
+{
+    // Layout, repaint and flush to the screen belong to the cost of an action.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Keys and clicks reach a field that has the keyboard focus, and only then
+// does Qt keep the input method informed: give it to the side about to run.
+void focusField(QWidget *field)
+{
+    QApplication::setActiveWindow(field->window());
+    field->setFocus(Qt::OtherFocusReason);
+    settle();
+}
+
+// A window counts as open once the display has exposed it and it is painted.
+void waitExposed(QWidget *window)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!(window->windowHandle() && window->windowHandle()->isExposed())
+           && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double timeOnce(const Side &side)
+{
+    side.prepare();
+    QElapsedTimer timer;
+    timer.start();
+    side.run();
+    settle();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+void measure(const char *name, const Side &program, const Side &baseline, int reps, int warmup)
+{
+    std::vector<double> a, b, ratios;
+    for (int i = 0; i < warmup + reps; ++i) {
+        const double ta = timeOnce(program);
+        const double tb = timeOnce(baseline);
+        if (i < warmup)
+            continue;
+        a.push_back(ta);
+        b.push_back(tb);
+        ratios.push_back(ta / tb);
+    }
+    std::printf("RESULT %s %.4f %.4f %.3f\n", name, median(a), median(b), median(ratios));
+    std::fflush(stdout);
+}
+
+// A transcription as users write it: French words in the text font, now and
+// then a run of phonetic codes in "Ortavine", a paragraph every few words.
+void fillMixed(QTextEdit *field, int characters, int wordsPerParagraph = 12)
+{
+    static const char *const Words[] = {"le", "petit", "chat", "dort", "sur", "la", "fenêtre",
+                                        "quand", "il", "pleut", "beaucoup", "été", "dehors"};
+    QStringList codes;
+    for (const KeyTable::KeyDef &key : KeyTable::Keys) {
+        if (key.panel == KeyTable::Panel::Keys && key.keyboard == KeyTable::Keyboard::French)
+            codes.append(QString::fromUtf8(key.caption));
+    }
+
+    QTextCursor cursor(field->document());
+    cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+    QTextCharFormat text = field->currentCharFormat();
+    text.setFontFamilies({Module1::PoliceTexte.isEmpty() ? QStringLiteral("Helvetica")
+                                                         : Module1::PoliceTexte});
+    text.setFontPointSize(12);
+    QTextCharFormat phonetic = text;
+    phonetic.setFontFamilies({QString::fromUtf8(Module1::FrenchPhoneticFont)});
+
+    int count = 0;
+    int word = 0;
+    while (count < characters) {
+        QString piece;
+        QTextCharFormat format = text;
+        if (word % 4 == 3) {
+            for (int i = 0; i < 3 + word % 4; ++i)
+                piece += codes.at((word * 7 + i * 13) % codes.size());
+            format = phonetic;
+        } else {
+            piece = QString::fromUtf8(Words[(word * 5) % std::size(Words)]);
+        }
+        piece.truncate(characters - count);
+        cursor.insertText(piece, format);
+        count += int(piece.size());
+        ++word;
+        if (count < characters) {
+            if (word % wordsPerParagraph == 0)
+                cursor.insertBlock();
+            else
+                cursor.insertText(QStringLiteral(" "), text);
+            ++count;
+        }
+    }
+    field->document()->clearUndoRedoStacks();
+    field->moveCursor(QTextCursor::End);
+    // Lay the whole text out now, not while a sample is timed.
+    field->document()->documentLayout()->documentSize();
+    for (int i = 0; i < 50; ++i)
+        QCoreApplication::processEvents();
+}
+
+// The plain Qt counterpart of the text field, in a window of its own.
+std::unique_ptr<QTextEdit> plainField()
+{
+    auto field = std::make_unique<QTextEdit>();
+    field->setFixedSize(FieldSize);
+    QFont font(QStringLiteral("Helvetica"));
+    font.setPointSize(12);
+    field->setFont(font);
+    field->document()->setDefaultFont(font);
+    field->move(BaselinePlace);
+    field->show();
+    return field;
+}
+
+FntrKlavoria *openMainWindow()
+{
+    Module1::TestPolices();
+    Module1::LirePrefs();
+    FntrKlavoria *window = FntrKlavoria::obtain();
+    window->move(0, 0);
+    window->showFront();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    return window;
+}
+
+ChampTexte *champTexte(FntrKlavoria *window)
+{
+    return window->findChild<ChampTexte *>(QStringLiteral("ChampTexte"));
+}
+
+void sendKey(QWidget *widget, Qt::Key key, const QString &text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
+void keyClickCase(int reps, int warmup)
+{
+    FntrKlavoria *window = openMainWindow();
+    ChampTexte *field = champTexte(window);
+    fillMixed(field, 100000);
+    auto *key = window->findChild<QPushButton *>(QStringLiteral("BevelButton1"));
+    const QString code = key->text();
+
+    const auto plain = plainField();
+    fillMixed(plain.get(), 100000);
+
+    measure("keyclick",
+            Side{.prepare = [field] { focusField(field); }, .run = [key] { key->click(); }},
+            Side{.prepare = [&plain] { focusField(plain.get()); },
+                 .run = [&plain, code] {
+                QTextCursor cursor = plain->textCursor();
+                QTextCharFormat format = cursor.charFormat();
+                format.setFontFamilies({QString::fromUtf8(Module1::FrenchPhoneticFont)});
+                cursor.insertText(code, format);
+                plain->setTextCursor(cursor);
+            }},
+            reps, warmup);
+}
+
+void typedCase(int reps, int warmup)
+{
+    FntrKlavoria *window = openMainWindow();
+    ChampTexte *field = champTexte(window);
+    fillMixed(field, 100000);
+    auto *key = window->findChild<QPushButton *>(QStringLiteral("BevelButton1"));
+    const auto plain = plainField();
+    fillMixed(plain.get(), 100000);
+
+    // A phonetic key before each letter: the toolbar then has work to do.
+    measure("typed",
+            Side{.prepare =
+                     [field, key] {
+                         focusField(field);
+                         key->click();
+                         settle();
+                     },
+                 .run = [field] { sendKey(field, Qt::Key_A, QStringLiteral("a")); }},
+            Side{.prepare = [&plain] {
+                     focusField(plain.get());
+                     QTextCursor cursor = plain->textCursor();
+                     QTextCharFormat format = cursor.charFormat();
+                     format.setFontFamilies({QString::fromUtf8(Module1::FrenchPhoneticFont)});
+                     cursor.insertText(QStringLiteral("i"), format);
+                     plain->setTextCursor(cursor);
+                     settle();
+                 },
+                 .run = [&plain] { sendKey(plain.get(), Qt::Key_A, QStringLiteral("a")); }},
+            reps, warmup);
+}
+
+void copyCase(int reps, int warmup)
+{
+    FntrKlavoria *window = openMainWindow();
+    ChampTexte *field = champTexte(window);
+    fillMixed(field, 256000);
+    auto *copier = window->findChild<QPushButton *>(QStringLiteral("BtnCopier"));
+    const auto plain = plainField();
+    fillMixed(plain.get(), 256000);
+    std::printf("INFO copy characters program=%d baseline=%d\n",
+                int(field->toPlainText().size()), int(plain->toPlainText().size()));
+
+    measure("copy",
+            Side{.prepare = [field] { focusField(field); }, .run = [copier] { copier->click(); }},
+            Side{.prepare =
+                     [&plain] {
+                         focusField(plain.get());
+                         plain->selectAll();
+                         settle();
+                     },
+                 .run = [&plain] { plain->copy(); }},
+            reps, warmup);
+}
+
+// Pages of a PDF written by Qt, whose page objects are not compressed.
+int pdfPages(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page[^s]"));
+    return int(QString::fromLatin1(file.readAll()).count(page));
+}
+
+// The most characters of the fixture that both print on exactly one page:
+// the program's 720-point block and QTextDocument::print's own page.
+int fullPageCharacters(QTextEdit *probe, const QString &pdf)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    const qreal scale = printer.logicalDpiY() / 72.0;
+    int best = 0;
+    for (int characters = 1000; characters <= 8000; characters += 100) {
+        fillMixed(probe, characters, 40);
+        std::unique_ptr<QTextDocument> copy(probe->document()->clone());
+        copy->documentLayout()->setPaintDevice(&printer);
+        copy->setDocumentMargin(0);
+        copy->setTextWidth(504 * scale);
+        if (copy->size().height() > 720 * scale)
+            break;
+        probe->document()->print(&printer);
+        if (pdfPages(pdf) != 1)
+            break;
+        best = characters;
+    }
+    return best;
+}
+
+void printCase(int reps, int warmup)
+{
+    QTemporaryDir dir;
+    const QString programPdf = dir.filePath(QStringLiteral("program.pdf"));
+    const QString baselinePdf = dir.filePath(QStringLiteral("baseline.pdf"));
+    FntrKlavoria::setPrintDialog([programPdf](QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(programPdf);
+        return true;
+    });
+
+    FntrKlavoria *window = openMainWindow();
+    ChampTexte *field = champTexte(window);
+    const auto plain = plainField();
+    const int characters = fullPageCharacters(plain.get(), baselinePdf);
+    fillMixed(field, characters, 40);
+    fillMixed(plain.get(), characters, 40);
+    auto *imprimer = window->findChild<QPushButton *>(QStringLiteral("BtnImprimer"));
+    std::printf("INFO print characters=%d\n", characters);
+
+    measure("print", Side{.run = [imprimer] { imprimer->click(); }},
+            Side{.run = [&plain, baselinePdf] {
+                QPrinter printer(QPrinter::HighResolution);
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                printer.setOutputFileName(baselinePdf);
+                plain->document()->print(&printer);
+            }},
+            reps, warmup);
+    std::printf("INFO print pages program=%d baseline=%d\n", pdfPages(programPdf),
+                pdfPages(baselinePdf));
+}
+
+QStringList generatedFonts(int count)
+{
+    // Real families first, as the system lists them, then generated names.
+    QStringList fonts = QFontDatabase::families();
+    fonts = fonts.mid(0, qMin(int(fonts.size()), count / 10));
+    for (const char *phonetic : {Module1::FrenchPhoneticFont, Module1::EnglishPhoneticFont}) {
+        if (!fonts.contains(QString::fromUtf8(phonetic)))
+            fonts.append(QString::fromUtf8(phonetic));
+    }
+    for (int i = 0; fonts.size() < count; ++i)
+        fonts.append(QStringLiteral("Police générée %1").arg(i, 4, 10, QLatin1Char('0')));
+    return fonts;
+}
+
+void windowsCase(int reps, int warmup, int fontCount)
+{
+    const QStringList fonts = generatedFonts(fontCount);
+    Module1::setInstalledFontSource([fonts] { return fonts; });
+    Module1::TestPolices();
+    Module1::LirePrefs();
+    std::printf("INFO windows font names=%d\n", int(fonts.size()));
+
+    const auto closeProgram = [] {
+        delete FntrKlavoria::existing();
+        settle();
+    };
+    std::unique_ptr<QMainWindow> plainMain;
+    std::unique_ptr<QDialog> plainDialog;
+    const auto closeBaseline = [&] {
+        plainDialog.reset();
+        plainMain.reset();
+        settle();
+    };
+
+    const QString name = QStringLiteral("windows%1").arg(fontCount);
+    measure(name.toUtf8().constData(),
+            Side{.prepare =
+                     [&] {
+                         closeProgram();
+                         Module1::PoliceTexte = Module1::PoliceDefautPref;
+                         Module1::ItemTaillePolice = Module1::ItemTailleDefautPref;
+                     },
+                 .run =
+                     [] {
+                         FntrKlavoria *window = FntrKlavoria::obtain();
+                         window->move(0, 0);
+                         window->showFront();
+                         FntrPreferences *preferences = FntrPreferences::obtain();
+                         preferences->move(800, 0);
+                         preferences->showFront();
+                         waitExposed(window);
+                         waitExposed(preferences);
+                         // Deleted on close: closed by the next prepare.
+                         QObject::connect(FntrKlavoria::existing(), &QObject::destroyed,
+                                          preferences, &QObject::deleteLater);
+                     }},
+            Side{.prepare = closeBaseline,
+                 .run =
+                     [&] {
+                         plainMain = std::make_unique<QMainWindow>();
+                         auto *content = new QWidget(plainMain.get());
+                         content->setFixedSize(ContentSize);
+                         plainMain->setCentralWidget(content);
+                         auto *mainCombo = new QComboBox(content);
+                         mainCombo->setGeometry(400, 38, 192, 19);
+                         mainCombo->addItems(fonts);
+                         mainCombo->setCurrentIndex(mainCombo->findText(Module1::PoliceTexte));
+                         plainMain->move(0, 0);
+                         plainMain->show();
+                         plainDialog = std::make_unique<QDialog>();
+                         plainDialog->setFixedSize(404, 316);
+                         auto *dialogCombo = new QComboBox(plainDialog.get());
+                         dialogCombo->setGeometry(46, 50, 246, 20);
+                         dialogCombo->addItems(fonts);
+                         dialogCombo->setCurrentIndex(dialogCombo->findText(Module1::PoliceTexte));
+                         plainDialog->move(800, 0);
+                         plainDialog->show();
+                         waitExposed(plainMain.get());
+                         waitExposed(plainDialog.get());
+                     }},
+            reps, warmup);
+    closeProgram();
+    closeBaseline();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    App::prepare();
+    App app(argc, argv);
+
+    QString which;
+    int reps = 21;
+    int warmup = 3;
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args.at(i) == QLatin1String("--case"))
+            which = args.at(++i);
+        else if (args.at(i) == QLatin1String("--reps"))
+            reps = args.at(++i).toInt();
+        else if (args.at(i) == QLatin1String("--warmup"))
+            warmup = args.at(++i).toInt();
+    }
+
+    const QStringList families = QFontDatabase::families();
+    if (!families.contains(QString::fromUtf8(Module1::FrenchPhoneticFont))
+        || !families.contains(QString::fromUtf8(Module1::EnglishPhoneticFont))) {
+        std::fprintf(stderr, "klavoria_bench: the phonetic fonts are not installed "
+                             "(set FONTCONFIG_FILE as bench/run.sh does)\n");
+        return 2;
+    }
+
+    if (which == QLatin1String("keyclick"))
+        keyClickCase(reps, warmup);
+    else if (which == QLatin1String("typed"))
+        typedCase(reps, warmup);
+    else if (which == QLatin1String("copy"))
+        copyCase(reps, warmup);
+    else if (which == QLatin1String("print"))
+        printCase(reps, warmup);
+    else if (which == QLatin1String("windows"))
+        windowsCase(reps, warmup, 1000);
+    else if (which == QLatin1String("windows10"))
+        windowsCase(reps, warmup, 10);
+    else {
+        std::fprintf(stderr, "usage: klavoria_bench --case keyclick|typed|copy|print|windows"
+                             "|windows10 [--reps N] [--warmup N]\n");
+        return 2;
+    }
+    return 0;
+}

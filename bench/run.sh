@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Builds Klavoria and its benchmarks in Release (build-bench), runs every case
+# against plain Qt doing the same work, alternating the two (A B A B) under a
+# private Xvfb, and prints a table: median of the program, median of the
+# baseline, the median of the pair ratios (program / baseline) and the target.
+# Only ratios mean something on a shared machine: run it when the load is low.
+#
+#   bench/run.sh [--reps N] [--startups N] [--quick]
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${KLAVORIA_BENCH_BUILD:-$root/build-bench}
+reps=21      # samples per in-process case, per side
+startups=15  # start-ups per side
+while [ $# -gt 0 ]; do
+    case $1 in
+        --reps) reps=$2; shift ;;
+        --startups) startups=$2; shift ;;
+        --quick) reps=5; startups=3 ;;
+        *) echo "usage: $0 [--reps N] [--startups N] [--quick]" >&2; exit 2 ;;
+    esac
+    shift
+done
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build" -j2 --target klavoria klavoria_fonts klavoria_startwatch \
+    klavoria_bench_plainwindow klavoria_bench >/dev/null
+
+work=$(mktemp -d)
+xvfb_pid=""
+cleanup() {
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The phonetic fonts as the build wrote them, beside the system's fonts, and
+# a fresh preferences folder: the program opens its main window, as it does
+# for a user with both fonts installed and no preferences file yet.
+cat >"$work/fonts.conf" <<EOF
+<?xml version="1.0"?>
+<fontconfig>
+  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
+  <dir>$build/fonts</dir>
+  <cachedir>$work/fontconfig-cache</cachedir>
+</fontconfig>
+EOF
+mkdir -p "$work/config" "$work/cache"
+mkdir -m 700 "$work/runtime"
+
+# A display of our own among :94 to :99.
+display=""
+for n in 94 95 96 97 98 99; do
+    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
+        display=":$n"
+        break
+    fi
+done
+[ -n "$display" ] || { echo "no free display among :94 to :99" >&2; exit 1; }
+# -displayfd writes the number once the server accepts clients.
+Xvfb "$display" -screen 0 1920x1200x24 -nolisten tcp -displayfd 3 \
+    3>"$work/xvfb.ready" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 200); do
+    [ -s "$work/xvfb.ready" ] && break
+    sleep 0.05
+done
+[ -s "$work/xvfb.ready" ] || { cat "$work/xvfb.log" >&2; echo "Xvfb $display did not start" >&2; exit 1; }
+
+run_env() {
+    env -u QT_QPA_PLATFORM -u QT_SCALE_FACTOR -u QT_FONT_DPI -u XDG_CONFIG_HOME \
+        -u SESSION_MANAGER \
+        DISPLAY="$display" QT_QPA_PLATFORM=xcb FONTCONFIG_FILE="$work/fonts.conf" \
+        XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" \
+        XDG_RUNTIME_DIR="$work/runtime" "$@"
+}
+
+watch="$build/bench/klavoria_startwatch"
+program="$build/klavoria"
+baseline="$build/bench/klavoria_bench_plainwindow"
+
+# start-up: two untimed runs each fill the font cache and the file cache.
+for _ in 1 2; do
+    run_env "$watch" -- "$program" >/dev/null
+    run_env "$watch" -- "$baseline" >/dev/null
+done
+for _ in $(seq "$startups"); do
+    run_env "$watch" -- "$program" >>"$work/start-program"
+    run_env "$watch" -- "$baseline" >>"$work/start-baseline"
+done
+
+# Median of column $1 (a key=value field) of a file, or of stdin.
+median() {
+    sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+field() { sed -n "s/.*$1=\([0-9.]*\).*/\1/p" "$2"; }
+
+rows=()
+start_row() {  # name, key, unit scale, unit, target
+    local a b r
+    a=$(field "$2" "$work/start-program" | median)
+    b=$(field "$2" "$work/start-baseline" | median)
+    r=$(paste <(field "$2" "$work/start-program") <(field "$2" "$work/start-baseline") \
+        | awk '{ print $1 / $2 }' | median)
+    rows+=("$1|$(awk -v v="$a" -v s="$3" 'BEGIN { printf "%.1f", v / s }') $4|$(awk -v v="$b" -v s="$3" 'BEGIN { printf "%.1f", v / s }') $4|$r|$5")
+}
+start_row "start-up to window mapped" map_ms 1 ms 1.3
+start_row "start-up peak memory (RSS)" maxrss_kib 1024 MiB 1.3
+
+# The in-process cases, each in a fresh process.
+bench_row() {  # case, name, target
+    local line a b r
+    line=$(run_env "$build/bench/klavoria_bench" --case "$1" --reps "$reps" | tee -a "$work/info" \
+        | grep '^RESULT')
+    read -r _ _ a b r <<<"$line"
+    rows+=("$2|$(printf '%.3f' "$a") ms|$(printf '%.3f' "$b") ms|$r|$3")
+}
+bench_row keyclick "key click, 100,000 mixed chars" 1.2
+bench_row typed "typed letter, toolbar re-applied" 1.5
+bench_row copy "Copier, 256,000 mixed chars" 1.1
+bench_row print "Imprimer, one full page to PDF" 1.2
+bench_row windows "main + preferences, 1,000 fonts" 1.5
+bench_row windows10 "(same with 10 fonts, reference)" -
+
+load=$(cut -d' ' -f1-3 /proc/loadavg)
+echo "Klavoria benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC'), load average $load"
+echo "start-ups: $startups per side; in-process cases: $reps samples per side; Xvfb $display, xcb"
+grep '^INFO' "$work/info" | sed 's/^INFO /  /' || true
+echo
+printf '| %-34s | %12s | %12s | %6s | %6s | %-4s |\n' case program baseline ratio target met
+printf '|%s|%s|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..36})" "$(printf -- '-%.0s' {1..14})" \
+    "$(printf -- '-%.0s' {1..14})" "$(printf -- '-%.0s' {1..8})" "$(printf -- '-%.0s' {1..8})" \
+    "$(printf -- '-%.0s' {1..6})"
+for row in "${rows[@]}"; do
+    IFS='|' read -r name a b r target <<<"$row"
+    met=$(awk -v r="$r" -v t="$target" 'BEGIN { if (t == "-") print ""; else print (r <= t ? "yes" : "NO") }')
+    # printf pads bytes, and "≤" takes three.
+    if [ "$target" = "-" ]; then target="     -"; else target=$(printf '≤ %4s' "$target"); fi
+    printf '| %-34s | %12s | %12s | %6.2f | %s | %-4s |\n' "$name" "$a" "$b" "$r" "$target" "$met"
+done
