@@ -1,9 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// PROVISIONAL: replaced by the real menu bar.
 #include "app/MenuBar1.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QEvent>
 #include <QMenu>
+#include <QTextEdit>
+
+namespace {
+
+QKeySequence quitShortcut()
+{
+    // Some Linux desktops define no standard quit key.
+    const QKeySequence standard(QKeySequence::Quit);
+    return standard.isEmpty() ? QKeySequence(Qt::CTRL | Qt::Key_Q) : standard;
+}
+
+} // namespace
 
 MenuBar1 *MenuBar1::instance()
 {
@@ -16,13 +30,145 @@ QAction *MenuBar1::item(const QString &name) const
     return findChild<QAction *>(name);
 }
 
+QTextEdit *MenuBar1::editedField() const
+{
+    return m_field;
+}
+
 MenuBar1::MenuBar1(QWidget *parent)
     : QMenuBar(parent)
 {
-    QMenu *file = addMenu(QStringLiteral("Fichier"));
-    for (const char *name : {"FileQuit", "AProposDe", "FichierPréférences"}) {
-        QAction *action = file->addAction(QString::fromUtf8(name));
-        action->setObjectName(QString::fromUtf8(name));
-        action->setParent(this);
+    setObjectName(QStringLiteral("MenuBar1"));
+
+    // Where there is no application menu (Linux, Windows), "Fichier" is the
+    // only place for these three commands, so it stays visible.
+    QMenu *fileMenu = addMenu(QStringLiteral("Fichier"));
+    fileMenu->setObjectName(QStringLiteral("FileMenu"));
+    QAction *quit = addItem(fileMenu, "FileQuit", QStringLiteral("Quitter"), quitShortcut(),
+                            QAction::QuitRole);
+    // Qt asks every window whether it may close; the main window may refuse.
+    quit->setShortcutContext(Qt::ApplicationShortcut);
+    connect(quit, &QAction::triggered, this, [] { QCoreApplication::quit(); });
+    addItem(fileMenu, "AProposDe", QStringLiteral("À propos de Klavoria..."), {},
+            QAction::AboutRole);
+    addItem(fileMenu, "FichierPréférences", QStringLiteral("Préférences..."), {},
+            QAction::PreferencesRole);
+
+    QMenu *editMenu = addMenu(QStringLiteral("Edition"));
+    editMenu->setObjectName(QStringLiteral("EditMenu"));
+    connect(addItem(editMenu, "EditUndo", QStringLiteral("Annuler"), QKeySequence::Undo,
+                    QAction::NoRole),
+            &QAction::triggered, this, &MenuBar1::EditUndoAction);
+    QAction *separator = editMenu->addSeparator();
+    separator->setObjectName(QStringLiteral("UntitledSeparator"));
+    separator->setMenuRole(QAction::NoRole);
+    connect(addItem(editMenu, "EditCut", QStringLiteral("Couper"), QKeySequence::Cut,
+                    QAction::NoRole),
+            &QAction::triggered, this, &MenuBar1::EditCutAction);
+    connect(addItem(editMenu, "EditCopy", QStringLiteral("Copier"), QKeySequence::Copy,
+                    QAction::NoRole),
+            &QAction::triggered, this, &MenuBar1::EditCopyAction);
+    connect(addItem(editMenu, "EditPaste", QStringLiteral("Coller"), QKeySequence::Paste,
+                    QAction::NoRole),
+            &QAction::triggered, this, &MenuBar1::EditPasteAction);
+    connect(addItem(editMenu, "EditClear", QStringLiteral("Effacer"), {}, QAction::NoRole),
+            &QAction::triggered, this, &MenuBar1::EditClearAction);
+
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget *, QWidget *now) { followFocus(now); });
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
+            &MenuBar1::updateEditItems);
+    // The clipboard may have changed in another program without notice.
+    connect(editMenu, &QMenu::aboutToShow, this, &MenuBar1::updateEditItems);
+    followFocus(QApplication::focusWidget());
+}
+
+bool MenuBar1::event(QEvent *event)
+{
+    // A window that gives the bar up hides it; the next one to adopt it must
+    // show it again, or its shortcuts stop working with it.
+    if (event->type() == QEvent::ParentChange && parentWidget())
+        show();
+    return QMenuBar::event(event);
+}
+
+QAction *MenuBar1::addItem(QMenu *menu, const char *name, const QString &text,
+                           const QKeySequence &shortcut, QAction::MenuRole role)
+{
+    QAction *action = menu->addAction(text);
+    action->setObjectName(QString::fromUtf8(name));
+    action->setShortcut(shortcut);
+    action->setMenuRole(role);
+    return action;
+}
+
+void MenuBar1::followFocus(QWidget *now)
+{
+    // Opening a menu may move the focus for a moment: keep the field then.
+    if (!now || qobject_cast<QMenu *>(now) || qobject_cast<QMenuBar *>(now)) {
+        updateEditItems();
+        return;
     }
+    auto *field = qobject_cast<QTextEdit *>(now);
+    if (field != m_field) {
+        for (const QMetaObject::Connection &connection : std::as_const(m_fieldConnections))
+            disconnect(connection);
+        m_fieldConnections.clear();
+        m_field = field;
+        if (field) {
+            m_fieldConnections = {
+                connect(field, &QTextEdit::selectionChanged, this, &MenuBar1::updateEditItems),
+                connect(field, &QTextEdit::undoAvailable, this, &MenuBar1::updateEditItems),
+                connect(field, &QTextEdit::copyAvailable, this, &MenuBar1::updateEditItems),
+                connect(field, &QTextEdit::textChanged, this, &MenuBar1::updateEditItems),
+            };
+        }
+    }
+    updateEditItems();
+}
+
+void MenuBar1::updateEditItems()
+{
+    const QTextEdit *field = m_field;
+    const bool editable = field && !field->isReadOnly();
+    const bool selection = field && field->textCursor().hasSelection();
+    item(QStringLiteral("EditUndo"))->setEnabled(editable && field->document()->isUndoAvailable());
+    item(QStringLiteral("EditCut"))->setEnabled(editable && selection);
+    item(QStringLiteral("EditCopy"))->setEnabled(selection);
+    item(QStringLiteral("EditPaste"))->setEnabled(editable && field->canPaste());
+    item(QStringLiteral("EditClear"))->setEnabled(editable && selection);
+}
+
+void MenuBar1::EditUndoAction()
+{
+    if (m_field)
+        m_field->undo();
+}
+
+void MenuBar1::EditCutAction()
+{
+    if (m_field)
+        m_field->cut();
+}
+
+void MenuBar1::EditCopyAction()
+{
+    if (m_field)
+        m_field->copy();
+}
+
+void MenuBar1::EditPasteAction()
+{
+    if (m_field)
+        m_field->paste();
+}
+
+void MenuBar1::EditClearAction()
+{
+    if (!m_field)
+        return;
+    // A copy of the cursor changes nothing until it is set back.
+    QTextCursor cursor = m_field->textCursor();
+    cursor.removeSelectedText();
+    m_field->setTextCursor(cursor);
 }

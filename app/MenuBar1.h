@@ -4,10 +4,16 @@
 // The program's single menu bar: a "Fichier" menu with the application
 // commands and an "Edition" menu with the standard editing commands. Items
 // are found by their object names (FileQuit, AProposDe, ...).
+//
+// The main window connects the about and preferences items to its own
+// handlers; quitting and editing are handled here. The editing items act on
+// the text field that has the focus and are enabled only when they can act.
 
 #include <QMenuBar>
+#include <QPointer>
 
 class QAction;
+class QTextEdit;
 
 class MenuBar1 : public QMenuBar
 {
@@ -19,6 +25,27 @@ public:
 
     QAction *item(const QString &name) const;
 
+    // The text field the editing items act on, if any.
+    QTextEdit *editedField() const;
+
+protected:
+    bool event(QEvent *event) override;
+
 private:
     explicit MenuBar1(QWidget *parent = nullptr);
+
+    QAction *addItem(QMenu *menu, const char *name, const QString &text,
+                     const QKeySequence &shortcut, QAction::MenuRole role);
+
+    void followFocus(QWidget *now);
+    void updateEditItems();
+
+    void EditUndoAction();
+    void EditCutAction();
+    void EditCopyAction();
+    void EditPasteAction();
+    void EditClearAction();
+
+    QPointer<QTextEdit> m_field;
+    QList<QMetaObject::Connection> m_fieldConnections;
 };
