@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -241,7 +242,7 @@ void TestPreferences::openingFont_data()
 {
     QTest::addColumn<QStringList>("fonts");
     QTest::addColumn<QString>("current");
-    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("row");           // -1: the row of the family that draws it
     QTest::addColumn<QString>("currentAfter");
     const QStringList twice = {QStringLiteral("DejaVu Sans"), QStringLiteral("Charis SIL"),
                                QStringLiteral("Liberation Serif"), QStringLiteral("Charis SIL"),
@@ -254,6 +255,9 @@ void TestPreferences::openingFont_data()
     QTest::newRow("last") << Fonts << QStringLiteral("Liberation Mono") << 3
                           << QStringLiteral("Liberation Mono");
     QTest::newRow("none yet") << Fonts << QString() << 0 << QStringLiteral("DejaVu Sans");
+    // Names kept as they are until the user picks a row.
+    QTest::newRow("alias") << Fonts << QStringLiteral("Helvetica") << -1
+                           << QStringLiteral("Helvetica");
     QTest::newRow("not installed") << Fonts << QStringLiteral("Gone Sans") << -1
                                    << QStringLiteral("Gone Sans");
     QTest::newRow("other case") << Fonts << QStringLiteral("charis sil") << -1
@@ -266,6 +270,9 @@ void TestPreferences::openingFont()
     QFETCH(QString, current);
     QFETCH(int, row);
     QFETCH(QString, currentAfter);
+    const QString drawn = QFontInfo(QFont(current)).family();
+    if (row < 0 && !fonts.contains(drawn))
+        fonts.append(drawn);
     TestSupport::useFontList(fonts);
     Module1::PoliceTexte = current;
     Module1::ItemTaillePolice = 4;
@@ -276,13 +283,9 @@ void TestPreferences::openingFont()
     for (int i = 0; i < menu->count(); ++i)
         rows.append(menu->itemText(i));
     QCOMPARE(rows, fonts);
-    QCOMPARE(menu->currentIndex(), row);
+    QCOMPARE(menu->currentIndex(), row >= 0 ? row : int(fonts.indexOf(drawn)));
     QCOMPARE(Module1::PoliceTexte, currentAfter);
-    const auto *sample = control<ChampTexte>(prefs, "ChampExemple");
-    if (row >= 0)
-        QVERIFY(sampleIsIn(sample, currentAfter, 16));
-    else
-        QVERIFY(sampleRuns(sample).constFirst().family != currentAfter);
+    QVERIFY(sampleIsIn(control<ChampTexte>(prefs, "ChampExemple"), currentAfter, 16));
 }
 
 void TestPreferences::openingSize_data()

@@ -7,6 +7,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -141,9 +142,14 @@ void FntrPreferences::open()
             if (font == Module1::PoliceTexte)
                 m_menuPolicePref->setCurrentIndex(m_menuPolicePref->count() - 1);
         }
-        // No row at all when the current font is not installed any more.
-        if (m_menuPolicePref->currentText() != Module1::PoliceTexte)
-            m_menuPolicePref->setCurrentIndex(-1);
+        // A name no installed font has, such as the alias "Helvetica": show
+        // the family that draws it, as the main window's popup does, but keep
+        // the name until the user picks a row.
+        if (m_menuPolicePref->currentText() != Module1::PoliceTexte) {
+            const QString drawn = QFontInfo(QFont(Module1::PoliceTexte)).family();
+            m_menuPolicePref->setCurrentIndex(
+                m_menuPolicePref->findText(drawn, Qt::MatchExactly | Qt::MatchCaseSensitive));
+        }
     }
     {
         const QSignalBlocker blocker(m_menuTaillePref);
@@ -152,8 +158,10 @@ void FntrPreferences::open()
                                               : -1);
     }
     // The sample opens as if the selected rows had just been picked.
-    if (m_menuPolicePref->currentIndex() >= 0)
+    if (m_menuPolicePref->currentText() == Module1::PoliceTexte)
         MenuPolicePrefChange(m_menuPolicePref->currentIndex());
+    else
+        m_champExemple->setFieldFont(Module1::PoliceTexte);
     if (m_menuTaillePref->currentIndex() >= 0)
         MenuTaillePrefChange(m_menuTaillePref->currentIndex());
 }
