@@ -8,6 +8,7 @@
 #include "keyboard/FntrKlavoria.h"
 #include "klavoria_config.h"
 #include "windows/FntrAPropos.h"
+#include "windows/ProgramIcon.h"
 
 #include <QAction>
 #include <QApplication>
@@ -78,6 +79,7 @@ private Q_SLOTS:
     void keysClose();
     void pictureLoadedOnce();
     void menuCommandBringsSameWindow();
+    void programIcon();
 };
 
 void TestAbout::init()
@@ -245,6 +247,19 @@ void TestAbout::menuCommandBringsSameWindow()
     command->trigger();
     QCOMPARE(aboutWindows(), QList<FntrAPropos *>{about});
     QVERIFY(QTest::qWaitForWindowActive(about));
+}
+
+void TestAbout::programIcon()
+{
+    // Both pictures are resources of the library, loaded without any set-up.
+    const QIcon icon = ProgramIcon::icon();
+    QVERIFY(!icon.isNull());
+    QVERIFY(icon.availableSizes().contains(QSize(256, 256)));
+    const QImage picture(QStringLiteral(":/Icône Klavoria 100.png"));
+    QVERIFY(picture.width() >= 143 && picture.height() >= 148);
+    // Transparent around the key, opaque on it.
+    QCOMPARE(qAlpha(picture.pixel(0, 0)), 0);
+    QCOMPARE(qAlpha(picture.pixel(picture.width() / 2, picture.height() / 2)), 255);
 }
 
 QTEST_MAIN(TestAbout)
