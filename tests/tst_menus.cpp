@@ -100,7 +100,10 @@ void TestMenus::cleanup()
 {
     if (QWidget *box = QApplication::activeModalWidget())
         delete box;
-    delete FntrPreferences::obtain();
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<FntrPreferences *>(widget))
+            delete widget;
+    }
     TestSupport::resetProgramState();
 }
 
