@@ -7,6 +7,7 @@
 #include "keyboard/FntrKlavoria.h"
 #include "klavoria_config.h"
 #include "windows/FntrAlerte.h"
+#include "windows/ProgramIcon.h"
 
 #include <QLibraryInfo>
 
@@ -37,6 +38,7 @@ App::App(int &argc, char **argv)
         installTranslator(&m_qtTranslator);
 
     InterfaceFont::apply();
+    setWindowIcon(ProgramIcon::icon());
     MenuBar1::instance();
 }
 

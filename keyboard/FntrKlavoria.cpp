@@ -133,10 +133,8 @@ FntrKlavoria::~FntrKlavoria()
     // The menu bar belongs to the application and outlives the window; a
     // window adopting another bar would delete it, so take it back first.
     MenuBar1 *bar = MenuBar1::instance();
-    if (bar->parentWidget() == this) {
-        bar->hide();
+    if (bar->parentWidget() == this)
         bar->setParent(nullptr);
-    }
 }
 
 void FntrKlavoria::createControls()
