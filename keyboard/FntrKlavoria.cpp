@@ -5,6 +5,7 @@
 #include "app/MenuBar1.h"
 #include "app/Module1.h"
 #include "keyboard/KeyTable.h"
+#include "windows/ControlPlaces.h"
 #include "windows/FntrAPropos.h"
 #include "windows/FntrPreferences.h"
 #include "workspace/ChampTexte.h"
@@ -31,12 +32,6 @@ QPointer<FntrKlavoria> &theWindow()
 constexpr QSize ContentSize(720, 520);
 
 // Places of the controls that are not keys, in content-area coordinates.
-struct ControlPlace
-{
-    const char *name;
-    QRect rect;
-};
-
 constexpr ControlPlace ControlPlaces[] = {
     {"ChampTexte", {20, 69, 680, 130}},
     {"GroupBox1", {20, 7, 167, 51}},
@@ -56,31 +51,10 @@ constexpr ControlPlace ControlPlaces[] = {
     {"BtnStandard", {199, 34, 147, 24}},
 };
 
-QRect controlPlace(const char *name)
-{
-    for (const ControlPlace &place : ControlPlaces) {
-        if (qstrcmp(place.name, name) == 0)
-            return place.rect;
-    }
-    Q_UNREACHABLE();
-}
-
-// Sets a widget's geometry from content-area coordinates, whatever its parent.
-void placeInContent(QWidget *widget, const QRect &rect, const QWidget *content)
-{
-    const QPoint origin = widget->parentWidget() == content
-        ? QPoint(0, 0)
-        : widget->parentWidget()->mapTo(content, QPoint(0, 0));
-    widget->setGeometry(rect.translated(-origin));
-}
-
 template<typename T, typename... Args>
 T *makeControl(const char *name, QWidget *parent, const QWidget *content, Args &&...args)
 {
-    auto *widget = new T(std::forward<Args>(args)..., parent);
-    widget->setObjectName(QLatin1String(name));
-    placeInContent(widget, controlPlace(name), content);
-    return widget;
+    return ::makeControl<T>(ControlPlaces, name, parent, content, std::forward<Args>(args)...);
 }
 
 } // namespace
@@ -101,9 +75,7 @@ FntrKlavoria *FntrKlavoria::existing()
 
 void FntrKlavoria::showFront()
 {
-    show();
-    raise();
-    activateWindow();
+    showInFront(this);
 }
 
 FntrKlavoria::FntrKlavoria(QWidget *parent)
@@ -262,7 +234,7 @@ void FntrKlavoria::createKeyboard(QWidget *content)
     for (const PanelDef &panelDef : Panels) {
         auto *panel = new QStackedWidget(content);
         panel->setObjectName(QLatin1String(panelDef.name));
-        placeInContent(panel, panelDef.place.rect(), content);
+        placeControl(panel, panelDef.place.rect(), content);
         for (int page = 0; page < PageCount; ++page)
             panel->addWidget(new QWidget(panel));
         panels[panelDef.panel == Panel::Keys ? 0 : 1] = panel;
@@ -275,7 +247,7 @@ void FntrKlavoria::createKeyboard(QWidget *content)
             auto *box = new QGroupBox(QString::fromUtf8(groupDef.caption), pageWidget);
             box->setObjectName(QLatin1String(groupDef.name));
             box->setFont(InterfaceFont::standard());
-            placeInContent(box, groupDef.place.rect(), content);
+            placeControl(box, groupDef.place.rect(), content);
         }
     }
     m_pagePanel1 = panels[0];
@@ -288,7 +260,7 @@ void FntrKlavoria::createKeyboard(QWidget *content)
             parent = parent->findChild<QGroupBox *>(QLatin1String(groupDef(def.group).name));
         auto *key = new QPushButton(QString::fromUtf8(def.caption), parent);
         key->setObjectName(QLatin1String(def.name));
-        placeInContent(key, def.place.rect(), content);
+        placeControl(key, def.place.rect(), content);
         QFont font(QString::fromUtf8(def.font));
         font.setPixelSize(CaptionPixelSize);
         key->setFont(font);

@@ -2,6 +2,7 @@
 #include "windows/FntrAPropos.h"
 
 #include "klavoria_config.h"
+#include "windows/ControlPlaces.h"
 #include "windows/LinkLabel.h"
 
 #include <QCloseEvent>
@@ -13,12 +14,6 @@
 namespace {
 
 constexpr QSize WindowSize(427, 232);
-
-struct ControlPlace
-{
-    const char *name;
-    QRect rect;
-};
 
 // In creation (and tab) order.
 constexpr ControlPlace ControlPlaces[] = {
@@ -33,13 +28,7 @@ constexpr ControlPlace ControlPlaces[] = {
 template<typename T, typename... Args>
 T *makeControl(const char *name, QWidget *window, Args &&...args)
 {
-    auto *widget = new T(std::forward<Args>(args)..., window);
-    widget->setObjectName(QLatin1String(name));
-    for (const ControlPlace &place : ControlPlaces) {
-        if (qstrcmp(place.name, name) == 0)
-            widget->setGeometry(place.rect);
-    }
-    return widget;
+    return ::makeControl<T>(ControlPlaces, name, window, window, std::forward<Args>(args)...);
 }
 
 QPointer<FntrAPropos> &theWindow()
@@ -68,9 +57,7 @@ FntrAPropos *FntrAPropos::obtain()
 
 void FntrAPropos::showFront()
 {
-    show();
-    raise();
-    activateWindow();
+    showInFront(this);
 }
 
 FntrAPropos::FntrAPropos(QWidget *parent)

@@ -5,6 +5,7 @@
 #include "app/Module1.h"
 #include "keyboard/FntrKlavoria.h"
 #include "klavoria_config.h"
+#include "windows/ControlPlaces.h"
 #include "windows/LinkLabel.h"
 
 #include <QCoreApplication>
@@ -129,9 +130,7 @@ FntrAlerte *FntrAlerte::existing()
 
 void FntrAlerte::showFront()
 {
-    show();
-    raise();
-    activateWindow();
+    showInFront(this);
 }
 
 FntrAlerte::FntrAlerte(QWidget *parent)

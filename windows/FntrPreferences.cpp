@@ -2,6 +2,7 @@
 #include "windows/FntrPreferences.h"
 
 #include "app/Module1.h"
+#include "windows/ControlPlaces.h"
 #include "workspace/ChampTexte.h"
 #include "workspace/TextAttributes.h"
 
@@ -17,12 +18,6 @@ namespace {
 
 constexpr QSize WindowSize(404, 316);
 
-struct ControlPlace
-{
-    const char *name;
-    QRect rect;
-};
-
 // In creation (and tab) order.
 constexpr ControlPlace ControlPlaces[] = {
     {"BtnEnregistrerPrefs", {252, 276, 132, 20}},
@@ -37,13 +32,7 @@ constexpr ControlPlace ControlPlaces[] = {
 template<typename T, typename... Args>
 T *makeControl(const char *name, QWidget *window, Args &&...args)
 {
-    auto *widget = new T(std::forward<Args>(args)..., window);
-    widget->setObjectName(QLatin1String(name));
-    for (const ControlPlace &place : ControlPlaces) {
-        if (qstrcmp(place.name, name) == 0)
-            widget->setGeometry(place.rect);
-    }
-    return widget;
+    return ::makeControl<T>(ControlPlaces, name, window, window, std::forward<Args>(args)...);
 }
 
 QPointer<FntrPreferences> &theWindow()
@@ -68,9 +57,7 @@ FntrPreferences *FntrPreferences::obtain()
 
 void FntrPreferences::showFront()
 {
-    show();
-    raise();
-    activateWindow();
+    showInFront(this);
 }
 
 FntrPreferences::FntrPreferences(QWidget *parent)
