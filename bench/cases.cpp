@@ -30,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocumentFragment>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QWindow>
@@ -45,6 +46,14 @@ namespace {
 constexpr QSize FieldSize(680, 130);
 constexpr QSize ContentSize(720, 520);
 constexpr QPoint BaselinePlace(800, 0); // beside the main window, never over it
+
+// Smaller fixtures for profiling under valgrind (--chars N); 0 keeps the
+// sizes of the cases.
+int charactersOverride = 0;
+int fixtureSize(int characters)
+{
+    return charactersOverride > 0 ? charactersOverride : characters;
+}
 
 // What a sample of the program runs, and what is done untimed before it.
 struct Side
@@ -86,12 +95,17 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-double timeOnce(const Side &side)
+// One instantiation per side, so that a profile tells their costs apart.
+template<char Which>
+[[gnu::noinline]] double timeRun(const std::function<void()> &run)
 {
-    side.prepare();
+    // Keeps the two bodies apart, or the linker folds them into one.
+    static volatile char side;
+    side = Which;
+    (void)side;
     QElapsedTimer timer;
     timer.start();
-    side.run();
+    run();
     settle();
     return double(timer.nsecsElapsed()) / 1e6;
 }
@@ -100,8 +114,10 @@ void measure(const char *name, const Side &program, const Side &baseline, int re
 {
     std::vector<double> a, b, ratios;
     for (int i = 0; i < warmup + reps; ++i) {
-        const double ta = timeOnce(program);
-        const double tb = timeOnce(baseline);
+        program.prepare();
+        const double ta = timeRun<'A'>(program.run);
+        baseline.prepare();
+        const double tb = timeRun<'B'>(baseline.run);
         if (i < warmup)
             continue;
         a.push_back(ta);
@@ -124,9 +140,10 @@ void fillMixed(QTextEdit *field, int characters, int wordsPerParagraph = 12)
             codes.append(QString::fromUtf8(key.caption));
     }
 
-    QTextCursor cursor(field->document());
-    cursor.select(QTextCursor::Document);
-    cursor.removeSelectedText();
+    // Built apart and inserted at once: a shown field would lay out every word.
+    QTextDocument built;
+    built.setDefaultFont(field->document()->defaultFont());
+    QTextCursor cursor(&built);
     QTextCharFormat text = field->currentCharFormat();
     text.setFontFamilies({Module1::PoliceTexte.isEmpty() ? QStringLiteral("Helvetica")
                                                          : Module1::PoliceTexte});
@@ -158,6 +175,9 @@ void fillMixed(QTextEdit *field, int characters, int wordsPerParagraph = 12)
             ++count;
         }
     }
+    QTextCursor all(field->document());
+    all.select(QTextCursor::Document);
+    all.insertFragment(QTextDocumentFragment(&built));
     field->document()->clearUndoRedoStacks();
     field->moveCursor(QTextCursor::End);
     // Lay the whole text out now, not while a sample is timed.
@@ -209,12 +229,12 @@ void keyClickCase(int reps, int warmup)
 {
     FntrKlavoria *window = openMainWindow();
     ChampTexte *field = champTexte(window);
-    fillMixed(field, 100000);
+    fillMixed(field, fixtureSize(100000));
     auto *key = window->findChild<QPushButton *>(QStringLiteral("BevelButton1"));
     const QString code = key->text();
 
     const auto plain = plainField();
-    fillMixed(plain.get(), 100000);
+    fillMixed(plain.get(), fixtureSize(100000));
 
     measure("keyclick",
             Side{.prepare = [field] { focusField(field); }, .run = [key] { key->click(); }},
@@ -229,33 +249,41 @@ void keyClickCase(int reps, int warmup)
             reps, warmup);
 }
 
-void typedCase(int reps, int warmup)
+// A letter typed after letters, the common case; or right after a phonetic
+// key, where the toolbar turns the insertion back to the text font (plain Qt
+// keeps the phonetic font there, so it does less work).
+void typedCase(int reps, int warmup, bool afterPhoneticKey)
 {
     FntrKlavoria *window = openMainWindow();
     ChampTexte *field = champTexte(window);
-    fillMixed(field, 100000);
+    fillMixed(field, fixtureSize(100000));
     auto *key = window->findChild<QPushButton *>(QStringLiteral("BevelButton1"));
     const auto plain = plainField();
-    fillMixed(plain.get(), 100000);
+    fillMixed(plain.get(), fixtureSize(100000));
 
-    // A phonetic key before each letter: the toolbar then has work to do.
-    measure("typed",
+    measure(afterPhoneticKey ? "typedafterkey" : "typed",
             Side{.prepare =
-                     [field, key] {
+                     [=] {
                          focusField(field);
-                         key->click();
-                         settle();
+                         if (afterPhoneticKey) {
+                             key->click();
+                             settle();
+                         }
                      },
                  .run = [field] { sendKey(field, Qt::Key_A, QStringLiteral("a")); }},
-            Side{.prepare = [&plain] {
-                     focusField(plain.get());
-                     QTextCursor cursor = plain->textCursor();
-                     QTextCharFormat format = cursor.charFormat();
-                     format.setFontFamilies({QString::fromUtf8(Module1::FrenchPhoneticFont)});
-                     cursor.insertText(QStringLiteral("i"), format);
-                     plain->setTextCursor(cursor);
-                     settle();
-                 },
+            Side{.prepare =
+                     [&plain, afterPhoneticKey] {
+                         focusField(plain.get());
+                         if (afterPhoneticKey) {
+                             QTextCursor cursor = plain->textCursor();
+                             QTextCharFormat format = cursor.charFormat();
+                             format.setFontFamilies(
+                                 {QString::fromUtf8(Module1::FrenchPhoneticFont)});
+                             cursor.insertText(QStringLiteral("i"), format);
+                             plain->setTextCursor(cursor);
+                             settle();
+                         }
+                     },
                  .run = [&plain] { sendKey(plain.get(), Qt::Key_A, QStringLiteral("a")); }},
             reps, warmup);
 }
@@ -264,10 +292,10 @@ void copyCase(int reps, int warmup)
 {
     FntrKlavoria *window = openMainWindow();
     ChampTexte *field = champTexte(window);
-    fillMixed(field, 256000);
+    fillMixed(field, fixtureSize(256000));
     auto *copier = window->findChild<QPushButton *>(QStringLiteral("BtnCopier"));
     const auto plain = plainField();
-    fillMixed(plain.get(), 256000);
+    fillMixed(plain.get(), fixtureSize(256000));
     std::printf("INFO copy characters program=%d baseline=%d\n",
                 int(field->toPlainText().size()), int(plain->toPlainText().size()));
 
@@ -453,6 +481,8 @@ int main(int argc, char **argv)
             reps = args.at(++i).toInt();
         else if (args.at(i) == QLatin1String("--warmup"))
             warmup = args.at(++i).toInt();
+        else if (args.at(i) == QLatin1String("--chars"))
+            charactersOverride = args.at(++i).toInt();
     }
 
     const QStringList families = QFontDatabase::families();
@@ -466,7 +496,9 @@ int main(int argc, char **argv)
     if (which == QLatin1String("keyclick"))
         keyClickCase(reps, warmup);
     else if (which == QLatin1String("typed"))
-        typedCase(reps, warmup);
+        typedCase(reps, warmup, false);
+    else if (which == QLatin1String("typedafterkey"))
+        typedCase(reps, warmup, true);
     else if (which == QLatin1String("copy"))
         copyCase(reps, warmup);
     else if (which == QLatin1String("print"))
@@ -476,8 +508,8 @@ int main(int argc, char **argv)
     else if (which == QLatin1String("windows10"))
         windowsCase(reps, warmup, 10);
     else {
-        std::fprintf(stderr, "usage: klavoria_bench --case keyclick|typed|copy|print|windows"
-                             "|windows10 [--reps N] [--warmup N]\n");
+        std::fprintf(stderr, "usage: klavoria_bench --case keyclick|typed|typedafterkey|copy|print|windows"
+                             "|windows10 [--reps N] [--warmup N] [--chars N]\n");
         return 2;
     }
     return 0;

@@ -118,6 +118,7 @@ bench_row() {  # case, name, target
 }
 bench_row keyclick "key click, 100,000 mixed chars" 1.2
 bench_row typed "typed letter, toolbar re-applied" 1.5
+bench_row typedafterkey "typed letter right after a key" 1.5
 bench_row copy "Copier, 256,000 mixed chars" 1.1
 bench_row print "Imprimer, one full page to PDF" 1.2
 bench_row windows "main + preferences, 1,000 fonts" 1.5
