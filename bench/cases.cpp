@@ -3,7 +3,7 @@
 // plain Qt doing the same work, alternately (A B A B) in the same process, so
 // that the drift of a busy machine touches both alike.
 //
-//   klavoria_bench --case NAME [--reps N] [--warmup N]
+//   klavoria_bench --case NAME [--reps N] [--warmup N] [--chars N]
 //
 // Prints "RESULT <case> <program median ms> <baseline median ms> <median of
 // the pair ratios>" and a few "INFO" lines about the fixture.
@@ -55,7 +55,7 @@ int fixtureSize(int characters)
     return charactersOverride > 0 ? charactersOverride : characters;
 }
 
-// What a sample of the program runs, and what is done untimed before it.
+// What one side runs in a sample, and what it does untimed just before.
 struct Side
 {
     std::function<void()> prepare = [] {};

@@ -68,10 +68,11 @@ for _ in $(seq 200); do
 done
 [ -s "$work/xvfb.ready" ] || { cat "$work/xvfb.log" >&2; echo "Xvfb $display did not start" >&2; exit 1; }
 
+# Runs a command on the private display, or without any (PLATFORM=offscreen).
 run_env() {
     env -u QT_QPA_PLATFORM -u QT_SCALE_FACTOR -u QT_FONT_DPI -u XDG_CONFIG_HOME \
         -u SESSION_MANAGER \
-        DISPLAY="$display" QT_QPA_PLATFORM=xcb FONTCONFIG_FILE="$work/fonts.conf" \
+        DISPLAY="$display" QT_QPA_PLATFORM="${PLATFORM:-xcb}" FONTCONFIG_FILE="$work/fonts.conf" \
         XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" \
         XDG_RUNTIME_DIR="$work/runtime" "$@"
 }
@@ -97,7 +98,7 @@ median() {
 field() { sed -n "s/.*$1=\([0-9.]*\).*/\1/p" "$2"; }
 
 rows=()
-start_row() {  # name, key, unit scale, unit, target
+start_row() {  # name, key, unit divisor, unit, target
     local a b r
     a=$(field "$2" "$work/start-program" | median)
     b=$(field "$2" "$work/start-baseline" | median)
@@ -108,13 +109,18 @@ start_row() {  # name, key, unit scale, unit, target
 start_row "start-up to window mapped" map_ms 1 ms 1.3
 start_row "start-up peak memory (RSS)" maxrss_kib 1024 MiB 1.3
 
-# The in-process cases, each in a fresh process.
+# The in-process cases, each in a fresh process: on the X display, as users
+# see them, then offscreen, where no round trip to the X server (the same
+# for both sides) dilutes the ratio and only the work in the process counts.
 bench_row() {  # case, name, target
-    local line a b r
-    line=$(run_env "$build/bench/klavoria_bench" --case "$1" --reps "$reps" | tee -a "$work/info" \
-        | grep '^RESULT')
+    local line a b r off
+    line=$(run_env "$build/bench/klavoria_bench" --case "$1" --reps "$reps" 2>>"$work/log" \
+        | tee -a "$work/info" | grep '^RESULT')
     read -r _ _ a b r <<<"$line"
-    rows+=("$2|$(printf '%.3f' "$a") ms|$(printf '%.3f' "$b") ms|$r|$3")
+    line=$(PLATFORM=offscreen run_env "$build/bench/klavoria_bench" --case "$1" --reps "$reps" \
+        2>>"$work/log" | grep '^RESULT')
+    read -r _ _ _ _ off <<<"$line"
+    rows+=("$2|$(printf '%.3f' "$a") ms|$(printf '%.3f' "$b") ms|$r|$3|$off")
 }
 bench_row keyclick "key click, 100,000 mixed chars" 1.2
 bench_row typed "typed letter, toolbar re-applied" 1.5
@@ -124,19 +130,28 @@ bench_row print "Imprimer, one full page to PDF" 1.2
 bench_row windows "main + preferences, 1,000 fonts" 1.5
 bench_row windows10 "(same with 10 fonts, reference)" -
 
+verdict() {  # ratio, target
+    awk -v r="$1" -v t="$2" 'BEGIN { if (t == "-" || r == "") print ""; else print (r <= t ? "yes" : "NO") }'
+}
+
 load=$(cut -d' ' -f1-3 /proc/loadavg)
 echo "Klavoria benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC'), load average $load"
-echo "start-ups: $startups per side; in-process cases: $reps samples per side; Xvfb $display, xcb"
+echo "start-ups: $startups per side; in-process cases: $reps samples per side, on Xvfb $display (xcb)"
+echo "and offscreen; ratio = median of the pair ratios program / baseline"
 grep '^INFO' "$work/info" | sed 's/^INFO /  /' || true
 echo
-printf '| %-34s | %12s | %12s | %6s | %6s | %-4s |\n' case program baseline ratio target met
-printf '|%s|%s|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..36})" "$(printf -- '-%.0s' {1..14})" \
-    "$(printf -- '-%.0s' {1..14})" "$(printf -- '-%.0s' {1..8})" "$(printf -- '-%.0s' {1..8})" \
-    "$(printf -- '-%.0s' {1..6})"
+printf '| %-34s | %12s | %12s | %6s | %6s | %-4s | %9s | %-4s |\n' \
+    case program baseline ratio target met offscreen met
+dashes() { printf -- '-%.0s' $(seq "$1"); }
+printf '|%s|%s|%s|%s|%s|%s|%s|%s|\n' "$(dashes 36)" "$(dashes 14)" "$(dashes 14)" "$(dashes 8)" \
+    "$(dashes 8)" "$(dashes 6)" "$(dashes 11)" "$(dashes 6)"
 for row in "${rows[@]}"; do
-    IFS='|' read -r name a b r target <<<"$row"
-    met=$(awk -v r="$r" -v t="$target" 'BEGIN { if (t == "-") print ""; else print (r <= t ? "yes" : "NO") }')
+    IFS='|' read -r name a b r target off <<<"$row"
+    met=$(verdict "$r" "$target")
+    offmet=$(verdict "$off" "$target")
+    [ -n "$off" ] && off=$(printf '%.2f' "$off")
     # printf pads bytes, and "≤" takes three.
     if [ "$target" = "-" ]; then target="     -"; else target=$(printf '≤ %4s' "$target"); fi
-    printf '| %-34s | %12s | %12s | %6.2f | %s | %-4s |\n' "$name" "$a" "$b" "$r" "$target" "$met"
+    printf '| %-34s | %12s | %12s | %6.2f | %s | %-4s | %9s | %-4s |\n' \
+        "$name" "$a" "$b" "$r" "$target" "$met" "$off" "$offmet"
 done
