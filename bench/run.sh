@@ -95,7 +95,7 @@ done
 median() {
     sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
-field() { sed -n "s/.*$1=\([0-9.]*\).*/\1/p" "$2"; }
+field() { sed -n "s/.*$1=\([0-9.x]*\).*/\1/p" "$2"; }
 
 rows=()
 start_row() {  # name, key, unit divisor, unit, target
@@ -138,6 +138,8 @@ load=$(cut -d' ' -f1-3 /proc/loadavg)
 echo "Klavoria benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC'), load average $load"
 echo "start-ups: $startups per side; in-process cases: $reps samples per side, on Xvfb $display (xcb)"
 echo "and offscreen; ratio = median of the pair ratios program / baseline"
+echo "  start-up windows mapped: program $(field window "$work/start-program" | sort -u | paste -sd,)," \
+    "baseline $(field window "$work/start-baseline" | sort -u | paste -sd,)"
 grep '^INFO' "$work/info" | sed 's/^INFO /  /' || true
 echo
 printf '| %-34s | %12s | %12s | %6s | %6s | %-4s | %9s | %-4s |\n' \

@@ -6,7 +6,7 @@
 //
 //   klavoria_startwatch [--settle MS] [--timeout MS] -- PROGRAM [ARGS...]
 //
-// Prints one line: "map_ms=<milliseconds> maxrss_kib=<KiB>".
+// Prints one line: "map_ms=<milliseconds> maxrss_kib=<KiB> window=<W>x<H>".
 
 #include <xcb/xcb.h>
 
@@ -115,6 +115,7 @@ int main(int argc, char **argv)
     }
 
     double mappedAt = -1;
+    xcb_window_t mapped = XCB_WINDOW_NONE;
     while (mappedAt < 0) {
         while (xcb_generic_event_t *event = xcb_poll_for_event(connection)) {
             const double at = nowMs();
@@ -123,8 +124,10 @@ int main(int argc, char **argv)
                 // Menus and tooltips bypass the window manager: not the window.
                 if (!map->override_redirect && map->event == root) {
                     const pid_t owner = windowPid(connection, map->window, pidAtom);
-                    if (owner == 0 || owner == child)
+                    if (owner == 0 || owner == child) {
                         mappedAt = at;
+                        mapped = map->window;
+                    }
                 }
             }
             std::free(event);
@@ -147,6 +150,11 @@ int main(int argc, char **argv)
         poll(&pfd, 1, 5);
     }
 
+    // Which window it was, so that a run showing the wrong one is seen.
+    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, mapped), nullptr),
+        &std::free);
+
     // Let it paint its first frames, so that memory counts a shown window.
     usleep(useconds_t(settleMs) * 1000);
     kill(child, SIGTERM);
@@ -155,6 +163,7 @@ int main(int argc, char **argv)
     while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     xcb_disconnect(connection);
-    std::printf("map_ms=%.3f maxrss_kib=%ld\n", mappedAt - start, usage.ru_maxrss);
+    std::printf("map_ms=%.3f maxrss_kib=%ld window=%dx%d\n", mappedAt - start, usage.ru_maxrss,
+                geometry ? geometry->width : 0, geometry ? geometry->height : 0);
     return 0;
 }
