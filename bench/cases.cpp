@@ -43,9 +43,10 @@
 
 namespace {
 
+constexpr QPoint FieldPlace(20, 69);
 constexpr QSize FieldSize(680, 130);
 constexpr QSize ContentSize(720, 520);
-constexpr QPoint BaselinePlace(800, 0); // beside the main window, never over it
+constexpr QPoint BaselinePlace(760, 0); // beside the main window, never over it
 
 // Smaller fixtures for profiling under valgrind (--chars N); 0 keeps the
 // sizes of the cases.
@@ -186,19 +187,34 @@ void fillMixed(QTextEdit *field, int characters, int wordsPerParagraph = 12)
         QCoreApplication::processEvents();
 }
 
-// The plain Qt counterpart of the text field, in a window of its own.
-std::unique_ptr<QTextEdit> plainField()
+// The plain Qt counterpart of the text field, at the same place in a window
+// of the same size, so that repainting it costs the same.
+class PlainField
 {
-    auto field = std::make_unique<QTextEdit>();
-    field->setFixedSize(FieldSize);
-    QFont font(QStringLiteral("Helvetica"));
-    font.setPointSize(12);
-    field->setFont(font);
-    field->document()->setDefaultFont(font);
-    field->move(BaselinePlace);
-    field->show();
-    return field;
-}
+public:
+    PlainField()
+        : m_window(std::make_unique<QMainWindow>())
+    {
+        auto *content = new QWidget(m_window.get());
+        content->setFixedSize(ContentSize);
+        m_window->setCentralWidget(content);
+        m_field = new QTextEdit(content);
+        m_field->setGeometry(QRect(FieldPlace, FieldSize));
+        QFont font(QStringLiteral("Helvetica"));
+        font.setPointSize(12);
+        m_field->setFont(font);
+        m_field->document()->setDefaultFont(font);
+        m_window->move(BaselinePlace);
+        m_window->show();
+    }
+
+    QTextEdit *get() const { return m_field; }
+    QTextEdit *operator->() const { return m_field; }
+
+private:
+    std::unique_ptr<QMainWindow> m_window;
+    QTextEdit *m_field = nullptr;
+};
 
 FntrKlavoria *openMainWindow()
 {
@@ -233,7 +249,7 @@ void keyClickCase(int reps, int warmup)
     auto *key = window->findChild<QPushButton *>(QStringLiteral("BevelButton1"));
     const QString code = key->text();
 
-    const auto plain = plainField();
+    const PlainField plain;
     fillMixed(plain.get(), fixtureSize(100000));
 
     measure("keyclick",
@@ -250,15 +266,16 @@ void keyClickCase(int reps, int warmup)
 }
 
 // A letter typed after letters, the common case; or right after a phonetic
-// key, where the toolbar turns the insertion back to the text font (plain Qt
-// keeps the phonetic font there, so it does less work).
+// key, where the toolbar turns the insertion back to the text font. Plain Qt
+// would keep the phonetic font there: to do the same work it merges the
+// toolbar's attributes, once, before the key.
 void typedCase(int reps, int warmup, bool afterPhoneticKey)
 {
     FntrKlavoria *window = openMainWindow();
     ChampTexte *field = champTexte(window);
     fillMixed(field, fixtureSize(100000));
     auto *key = window->findChild<QPushButton *>(QStringLiteral("BevelButton1"));
-    const auto plain = plainField();
+    const PlainField plain;
     fillMixed(plain.get(), fixtureSize(100000));
 
     measure(afterPhoneticKey ? "typedafterkey" : "typed",
@@ -284,7 +301,20 @@ void typedCase(int reps, int warmup, bool afterPhoneticKey)
                              settle();
                          }
                      },
-                 .run = [&plain] { sendKey(plain.get(), Qt::Key_A, QStringLiteral("a")); }},
+                 .run =
+                     [&plain, afterPhoneticKey] {
+                         if (afterPhoneticKey) {
+                             QTextCharFormat toolbar;
+                             toolbar.setFontFamilies({Module1::PoliceTexte});
+                             toolbar.setFontPointSize(12);
+                             toolbar.setFontWeight(QFont::Normal);
+                             toolbar.setFontItalic(false);
+                             toolbar.setFontUnderline(false);
+                             toolbar.setForeground(QColor(1, 1, 1));
+                             plain->mergeCurrentCharFormat(toolbar);
+                         }
+                         sendKey(plain.get(), Qt::Key_A, QStringLiteral("a"));
+                     }},
             reps, warmup);
 }
 
@@ -294,7 +324,7 @@ void copyCase(int reps, int warmup)
     ChampTexte *field = champTexte(window);
     fillMixed(field, fixtureSize(256000));
     auto *copier = window->findChild<QPushButton *>(QStringLiteral("BtnCopier"));
-    const auto plain = plainField();
+    const PlainField plain;
     fillMixed(plain.get(), fixtureSize(256000));
     std::printf("INFO copy characters program=%d baseline=%d\n",
                 int(field->toPlainText().size()), int(plain->toPlainText().size()));
@@ -359,7 +389,7 @@ void printCase(int reps, int warmup)
 
     FntrKlavoria *window = openMainWindow();
     ChampTexte *field = champTexte(window);
-    const auto plain = plainField();
+    const PlainField plain;
     const int characters = fullPageCharacters(plain.get(), baselinePdf);
     fillMixed(field, characters, 40);
     fillMixed(plain.get(), characters, 40);
