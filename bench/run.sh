@@ -97,6 +97,13 @@ median() {
 }
 field() { sed -n "s/.*$1=\([0-9.x]*\).*/\1/p" "$2"; }
 
+# Without both phonetic fonts the program opens its alert, not the window.
+if field window "$work/start-program" | grep -qv '^720x'; then
+    echo "the program did not always open its main window (fonts in $build/fonts?)" >&2
+    exit 1
+fi
+
+
 rows=()
 start_row() {  # name, key, unit divisor, unit, target
     local a b r
