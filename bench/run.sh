@@ -103,7 +103,6 @@ if field window "$work/start-program" | grep -qv '^720x'; then
     exit 1
 fi
 
-
 rows=()
 start_row() {  # name, key, unit divisor, unit, target
     local a b r
