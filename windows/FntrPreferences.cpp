@@ -123,12 +123,10 @@ void FntrPreferences::open()
     {
         const QSignalBlocker blocker(m_menuPolicePref);
         m_menuPolicePref->setCurrentIndex(-1);
-        for (const QString &font : Module1::installedFonts()) {
-            m_menuPolicePref->addItem(font);
-            // Every match is selected as it comes, so the last duplicate wins.
-            if (font == Module1::PoliceTexte)
-                m_menuPolicePref->setCurrentIndex(m_menuPolicePref->count() - 1);
-        }
+        const QStringList fonts = Module1::installedFonts();
+        m_menuPolicePref->addItems(fonts);
+        // As if each match were selected when added: the last duplicate wins.
+        m_menuPolicePref->setCurrentIndex(int(fonts.lastIndexOf(Module1::PoliceTexte)));
         // A name no installed font has, such as the alias "Helvetica": show
         // the family that draws it, as the main window's popup does, but keep
         // the name until the user picks a row.

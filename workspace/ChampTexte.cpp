@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 
 ChampTexte::ChampTexte(QWidget *parent)
     : QTextEdit(parent)
@@ -89,6 +90,11 @@ QString ChampTexte::contents() const
     return toPlainText();
 }
 
+bool ChampTexte::isEmpty() const
+{
+    return document()->isEmpty();
+}
+
 void ChampTexte::setContents(const QString &text)
 {
     // Through a cursor rather than setPlainText, which would also wipe the
@@ -128,8 +134,9 @@ void ChampTexte::copySelection()
         return;
     QClipboard *clipboard = QGuiApplication::clipboard();
     if (clipboard->supportsSelection()) {
-        // X11 users paste with the middle button too.
-        clipboard->setMimeData(createMimeDataFromSelection(), QClipboard::Selection);
+        // X11 users paste with the middle button too. Plain text there: a
+        // second styled copy would cost as much again as the clipboard's.
+        clipboard->setText(textCursor().selection().toPlainText(), QClipboard::Selection);
     }
     clipboard->setMimeData(createMimeDataFromSelection(), QClipboard::Clipboard);
 }

@@ -28,6 +28,7 @@ public:
     void replaceSelection(const QString &text);
 
     QString contents() const;
+    bool isEmpty() const; // cheaper than contents().isEmpty() on long texts
     void setContents(const QString &text);
 
     int selectionStart() const;

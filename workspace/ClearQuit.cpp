@@ -24,7 +24,7 @@ void FntrKlavoria::BtnQuitterAction()
 
 bool FntrKlavoria::mayClose()
 {
-    if (m_champTexte->contents().isEmpty())
+    if (m_champTexte->isEmpty())
         return true;
     QMessageBox box(this);
     box.setObjectName(QStringLiteral("ConfirmationQuitter"));

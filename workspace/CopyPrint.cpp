@@ -39,7 +39,7 @@ void FntrKlavoria::setPrintDialog(PrintDialog dialog)
 
 void FntrKlavoria::BtnCopierAction()
 {
-    if (m_champTexte->contents().isEmpty())
+    if (m_champTexte->isEmpty())
         return;
     const int start = m_champTexte->selectionStart();
     m_champTexte->setSelectionStart(0);
