@@ -49,7 +49,7 @@ private Q_SLOTS:
         QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("BevelButton25")), Qt::LeftButton);
         QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("BevelButton4")), Qt::LeftButton);
         field->setSelectionFont(QStringLiteral("Liberation Sans"));
-        field->replaceSelection(QStringLiteral(" chat"));
+        field->replaceSelection(QStringLiteral(" chat\ndeux"));
 
         QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("BtnCopier")), Qt::LeftButton);
 
@@ -60,9 +60,9 @@ private Q_SLOTS:
         const QString html = readClipboard(QStringLiteral("text/html"));
         QVERIFY2(html.contains(QStringLiteral("font-family:'Ortavine'")), qPrintable(html));
         QVERIFY2(html.contains(QStringLiteral("font-family:'Liberation Sans'")), qPrintable(html));
-        QCOMPARE(readClipboard(QStringLiteral("UTF8_STRING")), QStringLiteral("Ha chat"));
+        QCOMPARE(readClipboard(QStringLiteral("UTF8_STRING")), QStringLiteral("Ha chat\ndeux"));
         // Middle-button pasting gets the same text.
-        QCOMPARE(readClipboard(QStringLiteral("UTF8_STRING"), QStringLiteral("primary")), QStringLiteral("Ha chat"));
+        QCOMPARE(readClipboard(QStringLiteral("UTF8_STRING"), QStringLiteral("primary")), QStringLiteral("Ha chat\ndeux"));
         TestSupport::resetProgramState();
     }
 };

@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTextDocumentFragment>
 
 ChampTexte::ChampTexte(QWidget *parent)
     : QTextEdit(parent)
@@ -133,12 +132,16 @@ void ChampTexte::copySelection()
     if (!textCursor().hasSelection())
         return;
     QClipboard *clipboard = QGuiApplication::clipboard();
-    if (clipboard->supportsSelection()) {
-        // X11 users paste with the middle button too. Plain text there: a
-        // second styled copy would cost as much again as the clipboard's.
-        clipboard->setText(textCursor().selection().toPlainText(), QClipboard::Selection);
-    }
     clipboard->setMimeData(createMimeDataFromSelection(), QClipboard::Clipboard);
+    if (clipboard->supportsSelection()) {
+        // X11 users paste with the middle button too. Plain text there, taken
+        // straight from the cursor: a second styled copy, or a fragment of
+        // the document, would cost as much again as the clipboard's copy.
+        QString text = textCursor().selectedText();
+        text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+        text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+        clipboard->setText(text, QClipboard::Selection);
+    }
 }
 
 namespace {
