@@ -41,23 +41,6 @@ FntrAPropos *openAbout()
     return window;
 }
 
-// Destroys a window closed with WA_DeleteOnClose.
-bool isGone(const QPointer<QWidget> &window)
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return window.isNull();
-}
-
-QList<FntrAPropos *> aboutWindows()
-{
-    QList<FntrAPropos *> found;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *window = qobject_cast<FntrAPropos *>(widget))
-            found.append(window);
-    }
-    return found;
-}
-
 } // namespace
 
 class TestAbout : public QObject
@@ -89,7 +72,7 @@ void TestAbout::init()
 
 void TestAbout::cleanup()
 {
-    for (FntrAPropos *window : aboutWindows())
+    for (FntrAPropos *window : TestSupport::windowsOf<FntrAPropos>())
         delete window;
     TestSupport::resetProgramState();
 }
@@ -209,7 +192,7 @@ void TestAbout::keysClose()
     QFETCH(bool, closes);
     const QPointer<QWidget> about = openAbout();
     QTest::keyClick(about, Qt::Key(key));
-    QCOMPARE(isGone(about), closes);
+    QCOMPARE(TestSupport::isGone(about), closes);
 }
 
 void TestAbout::pictureLoadedOnce()
@@ -222,7 +205,7 @@ void TestAbout::pictureLoadedOnce()
 
     QTest::mouseClick(about->findChild<QPushButton *>(QStringLiteral("PushButton1")),
                       Qt::LeftButton);
-    QVERIFY(isGone(about));
+    QVERIFY(TestSupport::isGone(about));
 
     about = openAbout();
     const QPixmap second = about->findChild<QLabel *>(QStringLiteral("Canvas1"))->pixmap();
@@ -238,14 +221,14 @@ void TestAbout::menuCommandBringsSameWindow()
     QAction *command = MenuBar1::instance()->item(QStringLiteral("AProposDe"));
     QVERIFY(command);
     command->trigger();
-    QCOMPARE(aboutWindows().size(), 1);
-    FntrAPropos *about = aboutWindows().first();
+    QCOMPARE(TestSupport::windowsOf<FntrAPropos>().size(), 1);
+    FntrAPropos *about = TestSupport::windowsOf<FntrAPropos>().first();
     QVERIFY(QTest::qWaitForWindowActive(about));
 
     main->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(main));
     command->trigger();
-    QCOMPARE(aboutWindows(), QList<FntrAPropos *>{about});
+    QCOMPARE(TestSupport::windowsOf<FntrAPropos>(), QList<FntrAPropos *>{about});
     QVERIFY(QTest::qWaitForWindowActive(about));
 }
 

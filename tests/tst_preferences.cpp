@@ -56,22 +56,6 @@ FntrPreferences *openPreferences()
     return window;
 }
 
-bool isGone(const QPointer<FntrPreferences> &window)
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return window.isNull();
-}
-
-QList<FntrPreferences *> preferencesWindows()
-{
-    QList<FntrPreferences *> found;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *window = qobject_cast<FntrPreferences *>(widget))
-            found.append(window);
-    }
-    return found;
-}
-
 template<typename T>
 T *control(const QWidget *window, const char *name)
 {
@@ -156,7 +140,7 @@ void TestPreferences::init()
 
 void TestPreferences::cleanup()
 {
-    for (FntrPreferences *window : preferencesWindows())
+    for (FntrPreferences *window : TestSupport::windowsOf<FntrPreferences>())
         delete window;
     TestSupport::resetProgramState();
     QFile::remove(prefsPath());
@@ -380,7 +364,7 @@ void TestPreferences::closing()
     } else {
         QTest::mouseClick(prefs->findChild<QPushButton *>(how), Qt::LeftButton);
     }
-    QVERIFY(isGone(prefs));
+    QVERIFY(TestSupport::isGone(prefs));
 
     // Length, the name in UTF-8, the row as a little-endian 16-bit integer.
     const QByteArray chosen = QByteArray("\x0a" "Charis SIL" "\x09\x00", 13);
@@ -406,7 +390,7 @@ void TestPreferences::cancelKeepsPickForTyping()
     QVERIFY(row >= 0);
     pick(menu, row);
     QTest::mouseClick(control<QPushButton>(prefs, "BtnAnnulerPrefs"), Qt::LeftButton);
-    QVERIFY(isGone(prefs));
+    QVERIFY(TestSupport::isGone(prefs));
     QVERIFY(!QFile::exists(prefsPath()));
 
     main->activateWindow();
@@ -428,7 +412,7 @@ void TestPreferences::reopeningShowsLastChoice()
     pick(control<QComboBox>(prefs, "MenuPolicePref"), 3);
     pick(control<QComboBox>(prefs, "MenuTaillePref"), 5);
     QTest::keyClick(prefs, Qt::Key_Escape);
-    QVERIFY(isGone(prefs));
+    QVERIFY(TestSupport::isGone(prefs));
 
     prefs = openPreferences();
     QCOMPARE(control<QComboBox>(prefs, "MenuPolicePref")->currentText(),
@@ -454,7 +438,7 @@ void TestPreferences::mainWindowFontIsSaved()
     QCOMPARE(control<QComboBox>(prefs, "MenuPolicePref")->currentText(),
              QStringLiteral("Liberation Serif"));
     QTest::mouseClick(control<QPushButton>(prefs, "BtnEnregistrerPrefs"), Qt::LeftButton);
-    QVERIFY(isGone(prefs));
+    QVERIFY(TestSupport::isGone(prefs));
     QCOMPARE(readPrefs().mid(1, 16), QByteArray("Liberation Serif"));
 }
 
@@ -464,8 +448,8 @@ void TestPreferences::menuCommandBringsSameWindow()
     QAction *command = MenuBar1::instance()->item(QStringLiteral("FichierPréférences"));
     QVERIFY(command);
     command->trigger();
-    QCOMPARE(preferencesWindows().size(), 1);
-    FntrPreferences *prefs = preferencesWindows().first();
+    QCOMPARE(TestSupport::windowsOf<FntrPreferences>().size(), 1);
+    FntrPreferences *prefs = TestSupport::windowsOf<FntrPreferences>().first();
     QVERIFY(QTest::qWaitForWindowActive(prefs));
     auto *menu = control<QComboBox>(prefs, "MenuTaillePref");
     pick(menu, 8);
@@ -473,7 +457,7 @@ void TestPreferences::menuCommandBringsSameWindow()
     main->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(main));
     command->trigger();
-    QCOMPARE(preferencesWindows(), QList<FntrPreferences *>{prefs});
+    QCOMPARE(TestSupport::windowsOf<FntrPreferences>(), QList<FntrPreferences *>{prefs});
     QVERIFY(QTest::qWaitForWindowActive(prefs));
     // Not refilled: the choice made so far is still there.
     QCOMPARE(menu->currentIndex(), 8);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QApplication>
+#include <QPointer>
 #include <QRect>
 #include <QStringList>
 
@@ -27,5 +29,26 @@ FntrKlavoria *openMainWindow();
 
 // Top-left corner of a widget in the main window's content-area coordinates.
 QRect contentRect(const QWidget *widget);
+
+// The program's top-level windows of one class that still exist.
+template<typename W>
+QList<W *> windowsOf()
+{
+    QList<W *> found;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *window = qobject_cast<W *>(widget))
+            found.append(window);
+    }
+    return found;
+}
+
+// Runs the pending deletions (WA_DeleteOnClose), then tells whether the
+// window is gone.
+template<typename W>
+bool isGone(const QPointer<W> &window)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return window.isNull();
+}
 
 } // namespace TestSupport
