@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/App.h"
 
-#include "app/InterfaceFont.h"
 #include "app/MenuBar1.h"
-#include "app/Module1.h"
-#include "keyboard/FntrKlavoria.h"
-#include "klavoria_config.h"
+#include "settings/InterfaceFont.h"
+#include "settings/Module1.h"
+#include "settings/klavoria_config.h"
 #include "windows/FntrAlerte.h"
+#include "windows/FntrKlavoria.h"
 #include "windows/ProgramIcon.h"
 
 #include <QLibraryInfo>
@@ -40,6 +40,7 @@ App::App(int &argc, char **argv)
     InterfaceFont::apply();
     setWindowIcon(ProgramIcon::icon());
     MenuBar1::instance();
+    MenuBar1::attachToMainWindows();
 }
 
 void App::open()

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/MenuBar1.h"
 
+#include "windows/FntrKlavoria.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -23,6 +25,20 @@ MenuBar1 *MenuBar1::instance()
 {
     static MenuBar1 *bar = new MenuBar1;
     return bar;
+}
+
+void MenuBar1::attachToMainWindows()
+{
+    FntrKlavoria::setSetup([](FntrKlavoria *window) {
+        MenuBar1 *bar = instance();
+        window->setMenuBar(bar);
+        // The window is the context: while only the alert is open, or once
+        // the window is gone, these items do nothing.
+        connect(bar->item(QStringLiteral("AProposDe")), &QAction::triggered, window,
+                &FntrKlavoria::AProposDe);
+        connect(bar->item(QStringLiteral("FichierPréférences")), &QAction::triggered, window,
+                &FntrKlavoria::FichierPreferences);
+    });
 }
 
 QAction *MenuBar1::item(const QString &name) const

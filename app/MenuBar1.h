@@ -20,8 +20,11 @@ class MenuBar1 : public QMenuBar
     Q_OBJECT
 
 public:
-    // Built on first request; the main window adopts it when it is created.
+    // Built on first request.
     static MenuBar1 *instance();
+    // Every main window created from now on adopts the bar, with the about
+    // and preferences items wired to its own handlers.
+    static void attachToMainWindows();
 
     QAction *item(const QString &name) const;
 

@@ -9,9 +9,9 @@
 // the pair ratios>" and a few "INFO" lines about the fixture.
 
 #include "app/App.h"
-#include "app/Module1.h"
-#include "keyboard/FntrKlavoria.h"
 #include "keyboard/KeyTable.h"
+#include "settings/Module1.h"
+#include "windows/FntrKlavoria.h"
 #include "windows/FntrPreferences.h"
 #include "workspace/ChampTexte.h"
 

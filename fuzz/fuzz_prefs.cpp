@@ -2,7 +2,7 @@
 // Feeds arbitrary bytes to the preferences decoder and checks what must hold
 // for any input: no crash, and whatever decodes survives a write and a read.
 
-#include "app/PrefsFile.h"
+#include "settings/PrefsFile.h"
 
 #include <cstdint>
 #include <cstdlib>

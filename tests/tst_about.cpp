@@ -5,9 +5,9 @@
 #include "support/TestSupport.h"
 
 #include "app/MenuBar1.h"
-#include "keyboard/FntrKlavoria.h"
-#include "klavoria_config.h"
+#include "settings/klavoria_config.h"
 #include "windows/FntrAPropos.h"
+#include "windows/FntrKlavoria.h"
 #include "windows/ProgramIcon.h"
 
 #include <QAction>

@@ -2,10 +2,10 @@
 // The missing-font alert: its window, its texts in the three cases, its link
 // and its button.
 
-#include "app/Module1.h"
-#include "keyboard/FntrKlavoria.h"
+#include "settings/Module1.h"
 #include "support/TestSupport.h"
 #include "windows/FntrAlerte.h"
+#include "windows/FntrKlavoria.h"
 #include "windows/LinkLabel.h"
 
 #include <QApplication>
@@ -16,7 +16,7 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "klavoria_config.h"
+#include "settings/klavoria_config.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "support/TestSupport.h"
 
-#include "keyboard/FntrKlavoria.h"
+#include "windows/FntrKlavoria.h"
 #include "workspace/ChampTexte.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The start-up check of the two phonetic fonts over the installed-font list.
 
-#include "app/Module1.h"
+#include "settings/Module1.h"
 #include "support/TestSupport.h"
 
 #include <QFontDatabase>

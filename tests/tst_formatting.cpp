@@ -3,9 +3,9 @@
 
 #include "support/TestSupport.h"
 
-#include "app/Module1.h"
-#include "app/PrefsFile.h"
-#include "keyboard/FntrKlavoria.h"
+#include "settings/Module1.h"
+#include "settings/PrefsFile.h"
+#include "windows/FntrKlavoria.h"
 #include "workspace/ChampTexte.h"
 
 #include <QComboBox>

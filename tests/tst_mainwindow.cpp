@@ -4,8 +4,8 @@
 #include "support/TestSupport.h"
 
 #include "app/MenuBar1.h"
-#include "app/Module1.h"
-#include "keyboard/FntrKlavoria.h"
+#include "settings/Module1.h"
+#include "windows/FntrKlavoria.h"
 #include "workspace/ChampTexte.h"
 
 #include <QComboBox>

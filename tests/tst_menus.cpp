@@ -5,7 +5,7 @@
 #include "support/TestSupport.h"
 
 #include "app/MenuBar1.h"
-#include "keyboard/FntrKlavoria.h"
+#include "windows/FntrKlavoria.h"
 #include "windows/FntrPreferences.h"
 #include "workspace/ChampTexte.h"
 

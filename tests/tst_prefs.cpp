@@ -2,7 +2,7 @@
 // The preferences file: exact bytes on disk, reading back, damaged or odd
 // files, links, and writes that cannot succeed.
 
-#include "app/Module1.h"
+#include "settings/Module1.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,10 +4,10 @@
 // and how a quit request ends the event loop or is refused.
 
 #include "app/App.h"
-#include "app/Module1.h"
-#include "keyboard/FntrKlavoria.h"
+#include "settings/Module1.h"
 #include "support/TestSupport.h"
 #include "windows/FntrAlerte.h"
+#include "windows/FntrKlavoria.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -20,7 +20,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
-#include "klavoria_config.h"
+#include "settings/klavoria_config.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/FntrAPropos.h"
 
-#include "klavoria_config.h"
+#include "settings/klavoria_config.h"
 #include "windows/ControlPlaces.h"
 #include "windows/LinkLabel.h"
 

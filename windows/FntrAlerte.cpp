@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/FntrAlerte.h"
 
-#include "app/InterfaceFont.h"
-#include "app/Module1.h"
-#include "keyboard/FntrKlavoria.h"
-#include "klavoria_config.h"
+#include "settings/InterfaceFont.h"
+#include "settings/Module1.h"
+#include "settings/klavoria_config.h"
 #include "windows/ControlPlaces.h"
+#include "windows/FntrKlavoria.h"
 #include "windows/LinkLabel.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/FntrPreferences.h"
 
-#include "app/Module1.h"
+#include "settings/Module1.h"
 #include "windows/ControlPlaces.h"
 #include "workspace/ChampTexte.h"
 #include "workspace/TextAttributes.h"

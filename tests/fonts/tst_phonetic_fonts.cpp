@@ -4,8 +4,8 @@
 // besides the system's), and drawing every key code of the key table as the
 // symbol of its sound, with no two codes joined into one glyph.
 
-#include "app/Module1.h"
 #include "keyboard/KeyTable.h"
+#include "settings/Module1.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

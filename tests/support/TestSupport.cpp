@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/TestSupport.h"
 
-#include "app/InterfaceFont.h"
-#include "app/Module1.h"
-#include "keyboard/FntrKlavoria.h"
+#include "app/MenuBar1.h"
+#include "settings/InterfaceFont.h"
+#include "settings/Module1.h"
+#include "windows/FntrKlavoria.h"
 
 #include <QDir>
 #include <QFontDatabase>
@@ -47,6 +48,8 @@ void resetProgramState()
     delete FntrKlavoria::existing();
     Module1::resetForTesting();
     Module1::setInstalledFontSource({});
+    // As the application does at start: every main window gets the menu bar.
+    MenuBar1::attachToMainWindows();
 }
 
 FntrKlavoria *openMainWindow()

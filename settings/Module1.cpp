@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/Module1.h"
+#include "settings/Module1.h"
 
-#include "app/PrefsFile.h"
+#include "settings/PrefsFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -13,7 +13,8 @@
 // - Behaviour lives by subsystem: keyboard/ builds the window, opens it and
 //   handles the keys and radio buttons; workspace/ holds the toolbar and
 //   typing (Formatting.cpp), copy and print (CopyPrint.cpp), clearing and the
-//   quit confirmation (ClearQuit.cpp); the menu bar is app/MenuBar1.
+//   quit confirmation (ClearQuit.cpp). The menu bar (app/MenuBar1) is the
+//   application's: it is given to the window through setSetup().
 
 #include <QMainWindow>
 #include <functional>
@@ -40,6 +41,15 @@ public:
     // Tests replace it to print to a file without any dialog.
     using PrintDialog = std::function<bool(QPrinter &)>;
     static void setPrintDialog(PrintDialog dialog);
+
+    // What the application does to every new main window before it opens:
+    // give it the menu bar and wire the menu commands to the handlers below.
+    using Setup = std::function<void(FntrKlavoria *)>;
+    static void setSetup(Setup setup);
+
+    // Menu commands
+    void AProposDe();
+    void FichierPreferences();
 
     ~FntrKlavoria() override;
 
@@ -80,10 +90,6 @@ private:
     void BtnToutEffacerAction();
     void BtnQuitterAction();
     bool mayClose();
-
-    // Menu commands
-    void AProposDe();
-    void FichierPreferences();
 
     ChampTexte *m_champTexte = nullptr;
     QRadioButton *m_btnPolFra = nullptr;

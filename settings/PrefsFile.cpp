@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Only QtCore and bytes here: the fuzzer builds this file on its own.
-#include "app/PrefsFile.h"
+#include "settings/PrefsFile.h"
 
 namespace PrefsFile {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/InterfaceFont.h"
+#include "settings/InterfaceFont.h"
 
 #include <QApplication>
 #include <QFontInfo>

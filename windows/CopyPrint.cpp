@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // "Copier" and "Imprimer": the whole styled text leaves the program.
 
-#include "keyboard/FntrKlavoria.h"
+#include "windows/FntrKlavoria.h"
 #include "workspace/ChampTexte.h"
 
 #include <QPrintDialog>

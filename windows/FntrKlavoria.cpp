@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "keyboard/FntrKlavoria.h"
+#include "windows/FntrKlavoria.h"
 
-#include "app/InterfaceFont.h"
-#include "app/MenuBar1.h"
-#include "app/Module1.h"
 #include "keyboard/KeyTable.h"
+#include "settings/InterfaceFont.h"
+#include "settings/Module1.h"
 #include "windows/ControlPlaces.h"
 #include "windows/FntrAPropos.h"
 #include "windows/FntrPreferences.h"
@@ -27,6 +26,12 @@ QPointer<FntrKlavoria> &theWindow()
 {
     static QPointer<FntrKlavoria> window;
     return window;
+}
+
+FntrKlavoria::Setup &setup()
+{
+    static FntrKlavoria::Setup setup;
+    return setup;
 }
 
 constexpr QSize ContentSize(720, 520);
@@ -63,6 +68,8 @@ FntrKlavoria *FntrKlavoria::obtain()
 {
     if (!theWindow()) {
         theWindow() = new FntrKlavoria;
+        if (setup())
+            setup()(theWindow());
         theWindow()->open();
     }
     return theWindow();
@@ -78,6 +85,11 @@ void FntrKlavoria::showFront()
     showInFront(this);
 }
 
+void FntrKlavoria::setSetup(Setup setup)
+{
+    ::setup() = std::move(setup);
+}
+
 FntrKlavoria::FntrKlavoria(QWidget *parent)
     : QMainWindow(parent,
                   Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
@@ -85,11 +97,6 @@ FntrKlavoria::FntrKlavoria(QWidget *parent)
 {
     setObjectName(QStringLiteral("FntrKlavoria"));
     setWindowTitle(QString());
-    setMenuBar(MenuBar1::instance());
-    connect(MenuBar1::instance()->item(QStringLiteral("AProposDe")), &QAction::triggered, this,
-            &FntrKlavoria::AProposDe);
-    connect(MenuBar1::instance()->item(QStringLiteral("FichierPréférences")), &QAction::triggered,
-            this, &FntrKlavoria::FichierPreferences);
 
     auto *content = new QWidget(this);
     content->setObjectName(QStringLiteral("content"));
@@ -104,8 +111,7 @@ FntrKlavoria::~FntrKlavoria()
 {
     // The menu bar belongs to the application and outlives the window; a
     // window adopting another bar would delete it, so take it back first.
-    MenuBar1 *bar = MenuBar1::instance();
-    if (bar->parentWidget() == this)
+    if (QWidget *bar = menuWidget(); bar && bar->parentWidget() == this)
         bar->setParent(nullptr);
 }
 

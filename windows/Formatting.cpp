@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The formatting toolbar of the main window, and typing in its text field.
 
-#include "app/Module1.h"
-#include "keyboard/FntrKlavoria.h"
+#include "settings/Module1.h"
+#include "windows/FntrKlavoria.h"
 #include "workspace/ChampTexte.h"
 #include "workspace/TextAttributes.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Emptying the field, and the confirmation before its text is lost at quit.
 
-#include "keyboard/FntrKlavoria.h"
+#include "windows/FntrKlavoria.h"
 #include "workspace/ChampTexte.h"
 
 #include <QCloseEvent>
