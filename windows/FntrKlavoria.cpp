@@ -2,6 +2,7 @@
 #include "windows/FntrKlavoria.h"
 
 #include "keyboard/KeyTable.h"
+#include "keyboard/KeyboardBuilder.h"
 #include "settings/InterfaceFont.h"
 #include "settings/Module1.h"
 #include "windows/ControlPlaces.h"
@@ -235,46 +236,15 @@ void FntrKlavoria::createControls()
 
 void FntrKlavoria::createKeyboard(QWidget *content)
 {
-    using namespace KeyTable;
-    QStackedWidget *panels[2] = {};
-    for (const PanelDef &panelDef : Panels) {
-        auto *panel = new QStackedWidget(content);
-        panel->setObjectName(QLatin1String(panelDef.name));
-        placeControl(panel, panelDef.place.rect(), content);
-        for (int page = 0; page < PageCount; ++page)
-            panel->addWidget(new QWidget(panel));
-        panels[panelDef.panel == Panel::Keys ? 0 : 1] = panel;
-
-        // Containers first, each followed by its keys, in table order.
-        for (const GroupDef &groupDef : Groups) {
-            if (panelDef.panel != Panel::Keys)
-                break;
-            QWidget *pageWidget = panel->widget(groupDef.page - 1);
-            auto *box = new QGroupBox(QString::fromUtf8(groupDef.caption), pageWidget);
-            box->setObjectName(QLatin1String(groupDef.name));
-            box->setFont(InterfaceFont::standard());
-            placeControl(box, groupDef.place.rect(), content);
-        }
-    }
-    m_pagePanel1 = panels[0];
-    m_pagePanel2 = panels[1];
-
-    for (const KeyDef &def : Keys) {
-        QStackedWidget *panel = def.panel == Panel::Keys ? m_pagePanel1 : m_pagePanel2;
-        QWidget *parent = panel->widget(def.page - 1);
-        if (def.group != Group::None)
-            parent = parent->findChild<QGroupBox *>(QLatin1String(groupDef(def.group).name));
-        auto *key = new QPushButton(QString::fromUtf8(def.caption), parent);
-        key->setObjectName(QLatin1String(def.name));
-        placeControl(key, def.place.rect(), content);
-        QFont font(QString::fromUtf8(def.font));
-        font.setPixelSize(CaptionPixelSize);
-        key->setFont(font);
-        key->setToolTip(QString::fromUtf8(def.tooltip));
-        key->setFocusPolicy(Qt::NoFocus);
-        key->setAutoDefault(false);
+    const KeyTable::BuiltKeyboard built = KeyTable::buildKeyboard(content);
+    m_pagePanel1 = built.pagePanel1;
+    m_pagePanel2 = built.pagePanel2;
+    for (std::size_t i = 0; i < built.keys.size(); ++i) {
+        QPushButton *key = built.keys[i];
         connect(key, &QPushButton::clicked, this,
-                [this, key, font = QString::fromUtf8(def.font)] { keyClicked(key, font); });
+                [this, key, font = QString::fromUtf8(KeyTable::Keys[i].font)] {
+                    keyClicked(key, font);
+                });
     }
 }
 

@@ -5,16 +5,18 @@
 //
 // How the pieces meet:
 // - The window owns every control (Qt parent-child); they are found by their
-//   object names. The 91 keys and their containers are built from
-//   KeyTable; the other controls from the place table in FntrKlavoria.cpp.
+//   object names. keyboard/ builds the 91 keys, their panels and group boxes
+//   from KeyTable; the other controls come from the place table in
+//   FntrKlavoria.cpp.
 // - Shared settings are the Module1 globals (PoliceTexte, ItemTaillePolice,
 //   Orta, OrtaGB...), read and written directly, without notification.
-// - All character formatting goes through ChampTexte's operations.
-// - Behaviour lives by subsystem: keyboard/ builds the window, opens it and
-//   handles the keys and radio buttons; workspace/ holds the toolbar and
-//   typing (Formatting.cpp), copy and print (CopyPrint.cpp), clearing and the
-//   quit confirmation (ClearQuit.cpp). The menu bar (app/MenuBar1) is the
-//   application's: it is given to the window through setSetup().
+// - All character formatting goes through ChampTexte's operations
+//   (workspace/).
+// - The window's behaviour is split by subject: opening, keys and radio
+//   buttons (FntrKlavoria.cpp), the toolbar and typing (Formatting.cpp), copy
+//   and print (CopyPrint.cpp), clearing and the quit confirmation
+//   (ClearQuit.cpp). The menu bar (app/MenuBar1) is the application's: it is
+//   given to the window through setSetup().
 
 #include <QMainWindow>
 #include <functional>
