@@ -3,8 +3,10 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -211,6 +213,28 @@ void ChampTexte::setFieldSize(qreal points)
     QFont font = document()->defaultFont();
     font.setPointSizeF(points);
     document()->setDefaultFont(font);
+}
+
+void ChampTexte::addContextAction(QAction *action)
+{
+    m_contextActions.append(action);
+}
+
+void ChampTexte::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = createStandardContextMenu(event->pos());
+    bool separated = false;
+    for (QAction *action : std::as_const(m_contextActions)) {
+        if (!action)
+            continue;
+        if (!separated) {
+            menu->addSeparator();
+            separated = true;
+        }
+        menu->addAction(action);
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
 }
 
 ChampTexte::UndoStep::UndoStep(ChampTexte *field)

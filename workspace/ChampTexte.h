@@ -5,8 +5,10 @@
 // rest of the program goes through the operations below, so the rule for an
 // empty selection (act on the insertion attributes) lives in one place.
 
+#include <QPointer>
 #include <QTextEdit>
 
+class QAction;
 class QPagedPaintDevice;
 
 class ChampTexte : public QTextEdit
@@ -45,6 +47,9 @@ public:
     void setFieldFont(const QString &family);
     void setFieldSize(qreal points);
 
+    // Commands shown below the standard ones in the field's context menu.
+    void addContextAction(QAction *action);
+
     // Groups several operations into one step of the undo history.
     class UndoStep
     {
@@ -66,7 +71,10 @@ Q_SIGNALS:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void mergeFormat(const QTextCharFormat &format);
+
+    QList<QPointer<QAction>> m_contextActions;
 };
