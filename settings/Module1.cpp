@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/Module1.h"
 
+#include "settings/FontFamilies.h"
 #include "settings/PrefsFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace Module1 {
@@ -30,14 +29,14 @@ std::optional<QString> userPreferencesFolder()
 
 std::optional<PrefsFile::Record> readPrefsFile(const QString &path)
 {
-    // QFileInfo follows links: a dangling link or a folder counts as no file.
-    if (!QFileInfo(path).isFile())
+    // Only a regular file of a plausible size: a link to a FIFO, a device or
+    // a huge file means the defaults, at once. The two fields never exceed
+    // 258 bytes; the rest is ignored unread.
+    const auto bytes = SafeFile::readRegular(path, PrefsFile::MaxFileBytes,
+                                             1 + PrefsFile::MaxNameBytes + 2);
+    if (!bytes)
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    // The two fields never exceed 258 bytes; the rest is ignored unread.
-    return PrefsFile::decode(file.read(1 + PrefsFile::MaxNameBytes + 2));
+    return PrefsFile::decode(*bytes);
 }
 
 } // namespace
@@ -83,7 +82,9 @@ void LirePrefs()
     if (!PrefsFolder)
         return;
     if (const auto record = readPrefsFile(prefsFilePath())) {
-        PoliceTexte = record->fontName;
+        // An empty name stays empty: the windows supply their own fallbacks.
+        PoliceTexte = record->fontName.isEmpty() ? QString()
+                                                 : FontFamilies::safeFamily(record->fontName);
         ItemTaillePolice = record->sizeRow;
     } else {
         // Missing, unreadable or truncated: the same defaults as no file.
@@ -94,22 +95,19 @@ void LirePrefs()
     ItemTailleDefautPref = ItemTaillePolice;
 }
 
-void EcrirePrefs()
+std::optional<SafeFile::Failure> EcrirePrefs()
 {
     if (!PrefsFolder)
         PrefsFolder = userPreferencesFolder();
-    if (!PrefsFolder)
-        return;
-    QDir().mkpath(*PrefsFolder);
-
-    // QSaveFile writes a new file and renames it over the old one. It does
-    // so beside the file that a link designates, so the link stays a link.
-    QSaveFile file(prefsFilePath());
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(PrefsFile::encode(PoliceTexte, ItemTaillePolice));
-    // On any failure the previous file stays as it was.
-    file.commit();
+    if (!PrefsFolder) {
+        return SafeFile::Failure{
+            QString(), QStringLiteral("Aucun dossier de préférences n'est connu.")};
+    }
+    if (!QFileInfo(*PrefsFolder).isDir() && !QDir().mkpath(*PrefsFolder)) {
+        return SafeFile::Failure{
+            *PrefsFolder, QStringLiteral("Le dossier ne peut pas être créé.")};
+    }
+    return SafeFile::writeWhole(prefsFilePath(), PrefsFile::encode(PoliceTexte, ItemTaillePolice));
 }
 
 void resetForTesting()

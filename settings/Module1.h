@@ -4,6 +4,8 @@
 // The program's shared settings. They are plain globals on purpose: the
 // windows read and write them directly, and nothing is notified of a change.
 
+#include "settings/SafeFile.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -29,8 +31,12 @@ void setInstalledFontSource(FontListSource source);
 QStringList installedFonts();
 
 bool TestPolices();
+// A font name read from the file is data: it reaches PoliceTexte only as a
+// family the text can carry (FontFamilies::safeFamily).
 void LirePrefs();
-void EcrirePrefs();
+// Returns why the file could not be written, if it could not; the old file
+// is then untouched.
+std::optional<SafeFile::Failure> EcrirePrefs();
 
 // Where the preferences file lives; empty while PrefsFolder is absent.
 QString prefsFilePath();

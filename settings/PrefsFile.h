@@ -14,6 +14,8 @@ namespace PrefsFile {
 
 inline constexpr char FileName[] = "Prefs Klavoria.klav";
 inline constexpr int MaxNameBytes = 255;
+// A larger file is not a preferences file: it is not read at all.
+inline constexpr qint64 MaxFileBytes = 64 * 1024;
 
 struct Record
 {

@@ -1,15 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The preferences file: exact bytes on disk, reading back, damaged or odd
-// files, links, and writes that cannot succeed.
+// The preferences file: exact bytes on disk, reading back, damaged, hostile
+// or blocking files, links, and writes that cannot succeed.
 
+#include "settings/FontFamilies.h"
 #include "settings/Module1.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -39,29 +45,6 @@ QByteArray readFile(const QString &path)
     return file.readAll();
 }
 
-// Permission checks do not apply to root, so a root test run does the
-// guarded step as "nobody" (effective user only, given back at the end).
-class Unprivileged
-{
-public:
-    Unprivileged()
-    {
-        if (geteuid() == 0)
-            m_dropped = seteuid(65534) == 0;
-        m_ok = geteuid() != 0;
-    }
-    ~Unprivileged()
-    {
-        if (m_dropped && seteuid(0) != 0)
-            qFatal("cannot become root again");
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    bool m_dropped = false;
-    bool m_ok = false;
-};
-
 } // namespace
 
 class TestPrefs : public QObject
@@ -86,6 +69,8 @@ private Q_SLOTS:
         m_folder = m_home->filePath(QStringLiteral("config"));
         QVERIFY(QDir().mkpath(m_folder));
         qputenv("XDG_CONFIG_HOME", m_folder.toUtf8());
+        // The names these tests store count as installed families.
+        TestSupport::useFontList({QStringLiteral("Arial"), QStringLiteral("Abc"), QStringLiteral("Xy")});
     }
 
     void cleanup()
@@ -149,7 +134,7 @@ private Q_SLOTS:
         Module1::ItemTailleDefautPref = 7;
         Module1::PoliceTexte = name;
         Module1::ItemTaillePolice = row;
-        Module1::EcrirePrefs();
+        QVERIFY(!Module1::EcrirePrefs());
 
         QCOMPARE(Module1::PrefsFolder.value_or(QString()), m_folder);
         const QByteArray written = readFile(filePath());
@@ -161,6 +146,7 @@ private Q_SLOTS:
         QCOMPARE(Module1::ItemTailleDefautPref, qint64(7));
 
         Module1::resetForTesting();
+        TestSupport::useFontList({readName});
         Module1::LirePrefs();
         QCOMPARE(Module1::PoliceTexte, readName);
         QCOMPARE(Module1::ItemTaillePolice, readRow);
@@ -189,6 +175,13 @@ private Q_SLOTS:
         QTest::newRow("folder") << QStringLiteral("folder") << QByteArray() << helvetica << qint64(2);
         QTest::newRow("danglingLink") << QStringLiteral("dangling") << QByteArray() << helvetica << qint64(2);
         QTest::newRow("unreadable") << QStringLiteral("unreadable") << good << helvetica << qint64(2);
+        // Names whose read would never return, or return too much.
+        QTest::newRow("fifo") << QStringLiteral("fifo") << QByteArray() << helvetica << qint64(2);
+        QTest::newRow("fifoSilentWriter") << QStringLiteral("fifoWriter") << QByteArray() << helvetica
+                                          << qint64(2);
+        QTest::newRow("device") << QStringLiteral("device") << QByteArray() << helvetica << qint64(2);
+        QTest::newRow("linkLoop") << QStringLiteral("loop") << QByteArray() << helvetica << qint64(2);
+        QTest::newRow("200MB") << QStringLiteral("huge") << good << helvetica << qint64(2);
     }
 
     void badFiles()
@@ -204,18 +197,44 @@ private Q_SLOTS:
             QVERIFY(QDir(m_folder).mkdir(FileName));
         else if (kind == QLatin1String("dangling"))
             QVERIFY(QFile::link(m_home->filePath(QStringLiteral("gone.klav")), filePath()));
+        QProcess writer;
+        if (kind.startsWith(QLatin1String("fifo"))) {
+            const QString fifo = m_home->filePath(QStringLiteral("fifo"));
+            QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+            QVERIFY(QFile::link(fifo, filePath()));
+            if (kind == QLatin1String("fifoWriter")) {
+                // Holds the FIFO open for writing and never writes (opened
+                // read-write, so as not to wait for a reader itself).
+                writer.start(QStringLiteral("sh"), {QStringLiteral("-c"),
+                                                    QStringLiteral("exec 3<>\"$0\"; echo open; exec sleep 60"), fifo});
+                QVERIFY(writer.waitForReadyRead(10000));
+            }
+        } else if (kind == QLatin1String("device")) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), filePath()));
+        } else if (kind == QLatin1String("loop")) {
+            const QString other = m_home->filePath(QStringLiteral("other"));
+            QVERIFY(QFile::link(filePath(), other));
+            QVERIFY(QFile::link(other, filePath()));
+        } else if (kind == QLatin1String("huge")) {
+            const QString huge = m_home->filePath(QStringLiteral("huge"));
+            writeFile(huge, content);
+            QVERIFY(QFile::resize(huge, 200 * 1024 * 1024)); // sparse: costs no disk
+            QVERIFY(QFile::link(huge, filePath()));
+        }
         const QStringList before = QDir(m_folder).entryList(QDir::AllEntries | QDir::System
                                                             | QDir::NoDotAndDotDot);
 
         if (kind == QLatin1String("unreadable")) {
             QVERIFY(QFile::setPermissions(filePath(), QFileDevice::Permissions()));
-            Unprivileged nobody;
+            TestSupport::Unprivileged nobody;
             if (!nobody.ok())
                 QSKIP("cannot run without privileges here");
             Module1::LirePrefs();
         } else {
             Module1::LirePrefs();
         }
+        writer.kill();
+        writer.waitForFinished();
 
         QCOMPARE(Module1::PoliceTexte, readName);
         QCOMPARE(Module1::ItemTaillePolice, readRow);
@@ -227,14 +246,49 @@ private Q_SLOTS:
                  before);
     }
 
-    void invalidUtf8NameIsKept()
+    void hostileNames_data()
     {
-        writeFile(filePath(), bytes({4, 'A', 0xFF, 0xC3, 'B', 3, 0}));
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<bool>("keptAsIs");
+
+        QTest::newRow("installed") << QByteArray("Arial") << true;
+        QTest::newRow("notInstalled") << QByteArray("Nowhere Sans") << false;
+        QTest::newRow("alias") << QByteArray("Helvetica") << false;
+        QTest::newRow("semicolon") << QByteArray("Foo;Bar") << false;
+        QTest::newRow("installedThenSemicolon") << QByteArray("Arial;") << false;
+        QTest::newRow("colon") << QByteArray("Foo:Bar") << false;
+        QTest::newRow("controls") << QByteArray("Foo\x01\x07\x1b[31m") << false;
+        QTest::newRow("newline") << QByteArray("Arial\nArial") << false;
+        QTest::newRow("nul") << QByteArray("Ari\0al", 6) << false;
+        QTest::newRow("rightToLeftMark") << QByteArray("\xE2\x80\x8F" "Arial") << false;
+        QTest::newRow("invalidUtf8") << QByteArray("A\xFF\xC3" "B") << false;
+        QByteArray noise(255, Qt::Uninitialized);
+        quint32 seed = 12345;
+        for (char &c : noise) {
+            seed = seed * 1103515245 + 12345;
+            c = char(seed >> 16);
+        }
+        QTest::newRow("255noise") << noise << false;
+    }
+
+    // A name from the file reaches the program only as a family the text
+    // can carry: an installed one as it stands, otherwise the one that
+    // draws it or the default.
+    void hostileNames()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(bool, keptAsIs);
+        writeFile(filePath(), bytes({int(name.size())}) + name + bytes({3, 0}));
         Module1::LirePrefs();
-        const QString name = Module1::PoliceTexte;
-        QVERIFY(name.startsWith(QLatin1Char('A')));
-        QVERIFY(name.endsWith(QLatin1Char('B')));
-        QVERIFY(name.contains(QChar::ReplacementCharacter));
+
+        const QString read = Module1::PoliceTexte;
+        QVERIFY2(FontFamilies::isCarriable(read), qPrintable(read));
+        if (keptAsIs)
+            QCOMPARE(read, QString::fromUtf8(name));
+        else
+            QVERIFY(read == FontFamilies::defaultFamily()
+                    || QFontDatabase::families().contains(read));
+        QCOMPARE(Module1::PoliceDefautPref, read);
         QCOMPARE(Module1::ItemTaillePolice, qint64(3));
     }
 
@@ -261,7 +315,7 @@ private Q_SLOTS:
 
         Module1::PoliceTexte = QStringLiteral("Xy");
         Module1::ItemTaillePolice = 1;
-        Module1::EcrirePrefs();
+        QVERIFY(!Module1::EcrirePrefs());
         QVERIFY(QFileInfo(filePath()).isSymLink());
         QCOMPARE(QFile::symLinkTarget(filePath()), real);
         QCOMPARE(readFile(real), bytes({2, 'X', 'y', 1, 0}));
@@ -277,10 +331,13 @@ private Q_SLOTS:
         Module1::PoliceTexte = QStringLiteral("New");
         Module1::ItemTaillePolice = 1;
         {
-            Unprivileged nobody;
+            TestSupport::Unprivileged nobody;
             if (!nobody.ok())
                 QSKIP("cannot run without privileges here");
-            Module1::EcrirePrefs();
+            const auto failure = Module1::EcrirePrefs();
+            QVERIFY(failure);
+            QVERIFY(!failure->reason.isEmpty());
+            QCOMPARE(failure->path, filePath());
         }
         QCOMPARE(readFile(filePath()), old);
         QCOMPARE(QDir(m_folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
@@ -291,7 +348,9 @@ private Q_SLOTS:
     {
         QVERIFY(QDir(m_folder).mkdir(FileName));
         Module1::PoliceTexte = QStringLiteral("New");
-        Module1::EcrirePrefs();
+        const auto failure = Module1::EcrirePrefs();
+        QVERIFY(failure);
+        QCOMPARE(failure->path, filePath());
         QVERIFY(QFileInfo(filePath()).isDir());
         QCOMPARE(QDir(m_folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                  QStringList{FileName});
@@ -305,12 +364,12 @@ private Q_SLOTS:
         QVERIFY(!Module1::PrefsFolder);
         Module1::PoliceTexte = QStringLiteral("Ab");
         Module1::ItemTaillePolice = 0;
-        Module1::EcrirePrefs();
+        QVERIFY(!Module1::EcrirePrefs());
         QCOMPARE(Module1::PrefsFolder.value_or(QString()), fresh);
         QCOMPARE(readFile(QDir(fresh).filePath(FileName)), bytes({2, 'A', 'b', 0, 0}));
         QVERIFY(Module1::PoliceDefautPref.isEmpty());
     }
 };
 
-QTEST_GUILESS_MAIN(TestPrefs)
+QTEST_MAIN(TestPrefs)
 #include "tst_prefs.moc"

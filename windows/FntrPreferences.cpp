@@ -8,8 +8,10 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFontInfo>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -165,8 +167,25 @@ void FntrPreferences::MenuTaillePrefChange(int row)
 
 void FntrPreferences::BtnEnregistrerPrefsAction()
 {
-    Module1::EcrirePrefs();
-    close();
+    const auto failure = Module1::EcrirePrefs();
+    if (!failure) {
+        close();
+        return;
+    }
+    // The window stays open so that the user can try again; the choices made
+    // stay in force for this session either way.
+    auto *box = new QMessageBox(this);
+    box->setObjectName(QStringLiteral("EchecEnregistrement"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->setIcon(QMessageBox::Warning);
+    box->setText(QStringLiteral("Les préférences n'ont pas pu être enregistrées."));
+    QString detail = failure->reason;
+    if (!failure->path.isEmpty())
+        detail += QStringLiteral("\n\n") + QDir::toNativeSeparators(failure->path);
+    box->setInformativeText(detail);
+    box->setStandardButtons(QMessageBox::Ok);
+    box->open();
 }
 
 void FntrPreferences::BtnAnnulerPrefsAction()

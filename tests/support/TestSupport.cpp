@@ -11,6 +11,9 @@
 #include <QTest>
 #include <QWidget>
 
+#include <grp.h>
+#include <unistd.h>
+
 namespace TestSupport {
 
 bool loadPhoneticFonts()
@@ -70,6 +73,27 @@ QRect contentRect(const QWidget *widget)
 {
     const QWidget *content = widget->window()->findChild<QWidget *>(QStringLiteral("content"));
     return QRect(widget->mapTo(content, QPoint(0, 0)), widget->size());
+}
+
+Unprivileged::Unprivileged()
+{
+    constexpr uid_t Nobody = 65534;
+    if (geteuid() == 0) {
+        m_groups.resize(std::size_t(std::max(getgroups(0, nullptr), 0)));
+        if (getgroups(int(m_groups.size()), m_groups.data()) < 0)
+            m_groups.clear();
+        m_dropped = true;
+        if (setgroups(0, nullptr) != 0 || setegid(Nobody) != 0 || seteuid(Nobody) != 0)
+            qWarning("cannot drop privileges fully");
+    }
+    m_ok = geteuid() != 0 && getegid() != 0;
+}
+
+Unprivileged::~Unprivileged()
+{
+    if (m_dropped
+        && (seteuid(0) != 0 || setegid(0) != 0 || setgroups(m_groups.size(), m_groups.data()) != 0))
+        qFatal("cannot become root again");
 }
 
 } // namespace TestSupport

@@ -6,6 +6,9 @@
 #include <QRect>
 #include <QStringList>
 
+#include <sys/types.h>
+#include <vector>
+
 class FntrKlavoria;
 class QWidget;
 
@@ -50,5 +53,23 @@ bool isGone(const QPointer<W> &window)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return window.isNull();
 }
+
+// Permission checks do not apply to root, so a root test run does the
+// guarded step as "nobody" (effective user, group and no supplementary
+// groups, all given back at the end). ok() is false when that is impossible.
+class Unprivileged
+{
+public:
+    Unprivileged();
+    ~Unprivileged();
+    Unprivileged(const Unprivileged &) = delete;
+    Unprivileged &operator=(const Unprivileged &) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    bool m_dropped = false;
+    bool m_ok = false;
+    std::vector<gid_t> m_groups;
+};
 
 } // namespace TestSupport
