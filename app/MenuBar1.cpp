@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QTextEdit>
 
 namespace {
@@ -92,9 +93,8 @@ MenuBar1::MenuBar1(QWidget *parent)
 
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget *, QWidget *now) { followFocus(now); });
-    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
-            &MenuBar1::updateEditItems);
-    // The clipboard may have changed in another program without notice.
+    connect(QGuiApplication::clipboard(), &QClipboard::changed, this, &MenuBar1::clipboardChanged);
+    clipboardChanged(QClipboard::Clipboard);
     connect(editMenu, &QMenu::aboutToShow, this, &MenuBar1::updateEditItems);
     followFocus(QApplication::focusWidget());
 }
@@ -151,8 +151,26 @@ void MenuBar1::updateEditItems()
     item(QStringLiteral("EditUndo"))->setEnabled(editable && field->document()->isUndoAvailable());
     item(QStringLiteral("EditCut"))->setEnabled(editable && selection);
     item(QStringLiteral("EditCopy"))->setEnabled(selection);
-    item(QStringLiteral("EditPaste"))->setEnabled(editable && field->canPaste());
+    item(QStringLiteral("EditPaste"))->setEnabled(editable && m_clipboardMayPaste);
     item(QStringLiteral("EditClear"))->setEnabled(editable && selection);
+}
+
+void MenuBar1::clipboardChanged(QClipboard::Mode mode)
+{
+    if (mode != QClipboard::Clipboard)
+        return;
+    const QClipboard *clipboard = QGuiApplication::clipboard();
+    // Getting the data object asks nobody; its formats may. Data of ours, or
+    // none at all, can be looked at; another program's cannot without
+    // waiting for it, and it took the clipboard to put something there.
+    const QMimeData *data = clipboard->mimeData(QClipboard::Clipboard);
+    if (!data)
+        m_clipboardMayPaste = false;
+    else if (clipboard->ownsClipboard())
+        m_clipboardMayPaste = data->hasText() || data->hasHtml();
+    else
+        m_clipboardMayPaste = true;
+    updateEditItems();
 }
 
 void MenuBar1::EditUndoAction()

@@ -9,6 +9,7 @@
 // handlers; quitting and editing are handled here. The editing items act on
 // the text field that has the focus and are enabled only when they can act.
 
+#include <QClipboard>
 #include <QMenuBar>
 #include <QPointer>
 
@@ -42,6 +43,7 @@ private:
 
     void followFocus(QWidget *now);
     void updateEditItems();
+    void clipboardChanged(QClipboard::Mode mode);
 
     void EditUndoAction();
     void EditCutAction();
@@ -50,5 +52,9 @@ private:
     void EditClearAction();
 
     QPointer<QTextEdit> m_field;
+    // Whether the clipboard may hold something to paste, as last told by
+    // QClipboard::changed: asking the owner on every edit would make each
+    // keystroke wait for another program.
+    bool m_clipboardMayPaste = false;
     QList<QMetaObject::Connection> m_fieldConnections;
 };
