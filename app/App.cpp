@@ -8,8 +8,30 @@
 #include "windows/FntrAlerte.h"
 #include "windows/FntrKlavoria.h"
 #include "windows/ProgramIcon.h"
+#include "windows/RecoveryGuard.h"
 
 #include <QLibraryInfo>
+#include <QSessionManager>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// A signal handler may only write to a descriptor; the event loop reads the
+// other end.
+int g_signalSockets[2] = {-1, -1};
+
+void onEndSignal(int signal)
+{
+    const char byte = char(signal);
+    [[maybe_unused]] const ssize_t written = ::write(g_signalSockets[0], &byte, 1);
+}
+
+} // namespace
 
 void App::prepare()
 {
@@ -41,6 +63,46 @@ App::App(int &argc, char **argv)
     setWindowIcon(ProgramIcon::icon());
     MenuBar1::instance();
     MenuBar1::attachToMainWindows();
+
+    watchEndSignals();
+    // Direct: the session manager waits for this handler, not for the loop.
+    connect(this, &QGuiApplication::commitDataRequest, this, &App::commitData, Qt::DirectConnection);
+}
+
+void App::watchEndSignals()
+{
+    if (g_signalSockets[0] >= 0
+        || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signalSockets) != 0)
+        return;
+    m_signalNotifier = new QSocketNotifier(g_signalSockets[1], QSocketNotifier::Read, this);
+    connect(m_signalNotifier, &QSocketNotifier::activated, this, [this] {
+        char byte = 0;
+        while (::read(g_signalSockets[1], &byte, 1) > 0) {
+        }
+        endFromOutside();
+    });
+    struct sigaction action {};
+    action.sa_handler = onEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT})
+        sigaction(signal, &action, nullptr);
+}
+
+void App::endFromOutside()
+{
+    RecoveryGuard::keepForNextStart();
+    // exit() leaves every event loop, a question on the screen included,
+    // without asking the windows.
+    exit(0);
+}
+
+void App::commitData(QSessionManager &manager)
+{
+    Q_UNUSED(manager);
+    // The session may end without asking again: keep the text now. Closing
+    // the windows afterwards asks nothing (RecoveryGuard::endingFromOutside).
+    RecoveryGuard::keepForNextStart();
 }
 
 void App::open()

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -44,20 +45,25 @@ std::optional<QByteArray> readRegular(const QString &path, qint64 maxBytes, qint
     if (::fstat(file.fd(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > maxBytes)
         return std::nullopt;
 
-    QByteArray bytes(qsizetype(readBytes), Qt::Uninitialized);
-    qint64 got = 0;
-    while (got < readBytes) {
-        const ssize_t n = ::read(file.fd(), bytes.data() + got, size_t(readBytes - got));
+    // Files under /proc tell a size of 0 and still have content: read in
+    // steps rather than trusting the size.
+    constexpr qint64 Step = 64 * 1024;
+    QByteArray bytes;
+    while (bytes.size() < readBytes) {
+        const qsizetype had = bytes.size();
+        const qint64 want = std::min(Step, readBytes - had);
+        bytes.resize(had + qsizetype(want));
+        const ssize_t n = ::read(file.fd(), bytes.data() + had, size_t(want));
+        if (n < 0 && errno == EINTR) {
+            bytes.truncate(had);
+            continue;
+        }
+        if (n < 0)
+            return std::nullopt;
+        bytes.truncate(had + n);
         if (n == 0)
             break;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return std::nullopt;
-        }
-        got += n;
     }
-    bytes.truncate(qsizetype(got));
     return bytes;
 }
 

@@ -2,6 +2,7 @@
 // Emptying the field, and the confirmation before its text is lost at quit.
 
 #include "windows/FntrKlavoria.h"
+#include "windows/RecoveryGuard.h"
 #include "workspace/ChampTexte.h"
 
 #include <QCloseEvent>
@@ -45,8 +46,12 @@ bool FntrKlavoria::mayClose()
 
 void FntrKlavoria::closeEvent(QCloseEvent *event)
 {
-    if (mayClose())
+    // Ended from outside (a signal, the session): the text is kept for the
+    // next start, so nothing is asked that could hold up a logout.
+    if (RecoveryGuard::endingFromOutside() || mayClose()) {
+        m_recovery->textGivenUp();
         event->accept();
-    else
+    } else {
         event->ignore();
+    }
 }

@@ -8,6 +8,7 @@
 #include "windows/ControlPlaces.h"
 #include "windows/FntrAPropos.h"
 #include "windows/FntrPreferences.h"
+#include "windows/RecoveryGuard.h"
 #include "workspace/ChampTexte.h"
 #include "workspace/TextAttributes.h"
 
@@ -277,6 +278,8 @@ void FntrKlavoria::open()
         m_btnPolAng->setEnabled(false);
         m_btnPolFra->setChecked(true);
     }
+
+    m_recovery = new RecoveryGuard(m_champTexte, this);
 }
 
 void FntrKlavoria::keyClicked(const QPushButton *key, const QString &font)

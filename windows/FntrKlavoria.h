@@ -15,7 +15,8 @@
 // - The window's behaviour is split by subject: opening, keys and radio
 //   buttons (FntrKlavoria.cpp), the toolbar and typing (Formatting.cpp), copy
 //   and print (CopyPrint.cpp), clearing and the quit confirmation
-//   (ClearQuit.cpp). The menu bar (app/MenuBar1) is the application's: it is
+//   (ClearQuit.cpp). RecoveryGuard keeps the text for recovery after a crash
+//   and offers it back at the next start. The menu bar (app/MenuBar1) is the application's: it is
 //   given to the window through setSetup().
 
 #include <QMainWindow>
@@ -27,6 +28,7 @@ class QPrinter;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
+class RecoveryGuard;
 
 class FntrKlavoria : public QMainWindow
 {
@@ -94,6 +96,7 @@ private:
     bool mayClose();
 
     ChampTexte *m_champTexte = nullptr;
+    RecoveryGuard *m_recovery = nullptr;
     QRadioButton *m_btnPolFra = nullptr;
     QRadioButton *m_btnPolAng = nullptr;
     QStackedWidget *m_pagePanel1 = nullptr;

@@ -5,6 +5,7 @@
 #include "settings/InterfaceFont.h"
 #include "settings/Module1.h"
 #include "windows/FntrKlavoria.h"
+#include "workspace/TextRecovery.h"
 
 #include <QDir>
 #include <QFontDatabase>
@@ -49,6 +50,8 @@ QStringList workingFontList()
 void resetProgramState()
 {
     delete FntrKlavoria::existing();
+    // A text kept by one test would be offered to the next window.
+    TextRecovery::remove();
     Module1::resetForTesting();
     Module1::setInstalledFontSource({});
     // As the application does at start: every main window gets the menu bar.

@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// Keeps the main window's text for recovery and offers it back at the next
+// start. A moment after the text changes (never on every key) its styled
+// content is written with TextRecovery; an empty field removes the file, and
+// so does a quit the user confirmed, so "Le contenu du champ sera perdu."
+// stays true. When the program is ended from outside (a signal, the end of
+// the session), the text is written at once and kept for the next start.
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <optional>
+
+class ChampTexte;
+class QMessageBox;
+
+class RecoveryGuard : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Quiet time after a change before the text is written, and the longest
+    // a change waits while the user keeps typing.
+    static constexpr int IdleMs = 1000;
+    static constexpr int LongestWaitMs = 5000;
+
+    // Watches field; the offer is made the first time window is shown.
+    RecoveryGuard(ChampTexte *field, QWidget *window);
+
+    // The user confirmed losing the text (or there was none): nothing is
+    // left to recover. Does nothing once the program is being ended from
+    // outside.
+    void textGivenUp();
+
+    // The program is being ended from outside: every guard writes its text
+    // now, and from then on keeps it for the next start.
+    static void keepForNextStart();
+    static bool endingFromOutside();
+
+    // The pending question "Récupérer le texte de la dernière séance ?", if
+    // one is shown.
+    QMessageBox *offer() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void textChanged();
+    void writeNow();
+    void makeOffer();
+    void offerAnswered(bool recover);
+
+    ChampTexte *m_field;
+    QTimer m_timer;
+    QElapsedTimer m_unsavedSince;
+    QPointer<QMessageBox> m_offer;
+    std::optional<QString> m_kept;
+    bool m_offerMade = false;
+};

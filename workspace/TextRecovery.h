@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The text kept for recovery: the field's styled content, written as
+// QTextDocument HTML (fonts, sizes, styles and colours survive it exactly) to
+// a file of its own in the user's application data folder, so that a crash,
+// a signal or a power cut does not lose it. The file is outside input when it
+// is read back: its size is bounded and its font families are made safe.
+
+#include "settings/SafeFile.h"
+
+#include <QString>
+#include <optional>
+
+class QTextDocument;
+
+namespace TextRecovery {
+
+// $XDG_DATA_HOME/Klavoria/texte-a-recuperer.html, or empty without a folder.
+QString filePath();
+
+std::optional<SafeFile::Failure> save(const QTextDocument &document);
+void remove();
+bool exists();
+
+// The kept content, if a readable one is there.
+std::optional<QString> load();
+
+// Replaces the document's content with html; every family that no installed
+// font has is replaced by a safe one (FontFamilies::safeFamilies).
+void restore(QTextDocument &document, const QString &html);
+
+} // namespace TextRecovery
