@@ -82,9 +82,8 @@ void LirePrefs()
     if (!PrefsFolder)
         return;
     if (const auto record = readPrefsFile(prefsFilePath())) {
-        // An empty name stays empty: the windows supply their own fallbacks.
-        PoliceTexte = record->fontName.isEmpty() ? QString()
-                                                 : FontFamilies::safeFamily(record->fontName);
+        // An empty name too: "Réglages par défaut" would give it to the text.
+        PoliceTexte = FontFamilies::safeFamily(record->fontName);
         ItemTaillePolice = record->sizeRow;
     } else {
         // Missing, unreadable or truncated: the same defaults as no file.

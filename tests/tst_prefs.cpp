@@ -89,6 +89,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("readName");
         QTest::addColumn<qint64>("readRow");
 
+        // An empty name is read back as the default family (null here).
         QTest::newRow("empty") << QString() << qint64(0) << bytes({0, 0, 0}) << QString()
                                << qint64(0);
         QTest::newRow("ascii") << QStringLiteral("Arial") << qint64(5)
@@ -147,6 +148,8 @@ private Q_SLOTS:
 
         Module1::resetForTesting();
         TestSupport::useFontList({readName});
+        if (readName.isNull())
+            readName = FontFamilies::defaultFamily();
         Module1::LirePrefs();
         QCOMPARE(Module1::PoliceTexte, readName);
         QCOMPARE(Module1::ItemTaillePolice, readRow);
