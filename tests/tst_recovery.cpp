@@ -273,15 +273,16 @@ private Q_SLOTS:
         offer->findChild<QPushButton *>(QStringLiteral("BtnRecuperer"))->click();
         const QList<Look> restored = looks(fieldOf(window)->document());
         QCOMPARE(restored.size(), 4);
-        const QStringList installed = QFontDatabase::families();
         for (const Look &look : restored) {
-            for (const QString &family : look.families) {
+            for (const QString &family : look.families)
                 QVERIFY2(FontFamilies::isCarriable(family), qPrintable(family));
-                QVERIFY2(installed.contains(family) || family == FontFamilies::defaultFamily(), qPrintable(family));
-            }
         }
+        const QStringList installed = QFontDatabase::families();
+        const QString replaced = restored.at(0).families.value(0);
+        QVERIFY2(installed.contains(replaced) || replaced == FontFamilies::defaultFamily(), qPrintable(replaced));
+        // Names Qt can carry stay as written, installed or not.
         QCOMPARE(restored.at(1).families, QStringList{QStringLiteral("Ortavine")});
-        QCOMPARE(restored.at(2).families, QStringList{QStringLiteral("OrtavineGB")});
+        QCOMPARE(restored.at(2).families, (QStringList{QStringLiteral("Nowhere Sans"), QStringLiteral("OrtavineGB")}));
     }
 
     void unreadableFileIsNoOffer_data()

@@ -11,6 +11,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
+
 namespace TextRecovery {
 
 namespace {
@@ -84,10 +86,12 @@ void restore(QTextDocument &document, const QString &html)
             const QTextCharFormat format = fragment.charFormat();
             if (!format.hasProperty(QTextFormat::FontFamilies))
                 continue;
+            // What this program wrote is kept exactly, an alias such as
+            // "Helvetica" included; only a name Qt cannot carry is replaced.
             const QStringList families = format.fontFamilies().toStringList();
-            const QStringList safe = FontFamilies::safeFamilies(families);
-            if (safe != families)
-                changes.append({fragment.position(), fragment.position() + fragment.length(), safe});
+            if (!std::all_of(families.begin(), families.end(), FontFamilies::isCarriable))
+                changes.append({fragment.position(), fragment.position() + fragment.length(),
+                                FontFamilies::safeFamilies(families)});
         }
     }
     QTextCursor cursor(&document);

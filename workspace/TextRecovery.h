@@ -5,7 +5,8 @@
 // QTextDocument HTML (fonts, sizes, styles and colours survive it exactly) to
 // a file of its own in the user's application data folder, so that a crash,
 // a signal or a power cut does not lose it. The file is outside input when it
-// is read back: its size is bounded and its font families are made safe.
+// is read back: its size is bounded and a font family that Qt cannot carry is
+// replaced.
 
 #include "settings/SafeFile.h"
 
@@ -26,8 +27,8 @@ bool exists();
 // The kept content, if a readable one is there.
 std::optional<QString> load();
 
-// Replaces the document's content with html; every family that no installed
-// font has is replaced by a safe one (FontFamilies::safeFamilies).
+// Replaces the document's content with html. A run whose families Qt cannot
+// carry safely gets FontFamilies::safeFamilies of them instead.
 void restore(QTextDocument &document, const QString &html);
 
 } // namespace TextRecovery
