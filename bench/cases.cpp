@@ -14,17 +14,21 @@
 #include "windows/FntrKlavoria.h"
 #include "windows/FntrPreferences.h"
 #include "workspace/ChampTexte.h"
+#include "workspace/TextRecovery.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -36,6 +40,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -493,6 +498,130 @@ void windowsCase(int reps, int warmup, int fontCount)
     closeBaseline();
 }
 
+// Typing while another program owns the clipboard and does not answer (it
+// is stopped), against typing while it answers: the menu bar must not ask.
+void typedHungClipboardCase(int reps, int warmup)
+{
+    FntrKlavoria *window = openMainWindow();
+    ChampTexte *field = champTexte(window);
+    fillMixed(field, fixtureSize(100000));
+
+    QProcess owner;
+    owner.start(QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-selection"),
+                                          QStringLiteral("clipboard"), QStringLiteral("-i")});
+    if (!owner.waitForStarted()) {
+        std::fprintf(stderr, "klavoria_bench: xclip is needed for this case\n");
+        std::exit(2);
+    }
+    owner.write("du presse-papiers");
+    owner.closeWriteChannel();
+    QElapsedTimer wait;
+    wait.start();
+    while (QGuiApplication::clipboard()->ownsClipboard() == false
+           && QGuiApplication::clipboard()->text() != QLatin1String("du presse-papiers")
+           && wait.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    const auto pid = pid_t(owner.processId());
+
+    measure("typedhung",
+            Side{.prepare = [field, pid] { ::kill(pid, SIGSTOP); focusField(field); },
+                 .run = [field] { sendKey(field, Qt::Key_A, QStringLiteral("a")); }},
+            Side{.prepare = [field, pid] { ::kill(pid, SIGCONT); focusField(field); },
+                 .run = [field] { sendKey(field, Qt::Key_A, QStringLiteral("a")); }},
+            reps, warmup);
+    ::kill(pid, SIGKILL);
+    ::kill(pid, SIGCONT);
+    owner.waitForFinished();
+}
+
+// A very long text: a key click, a typed letter, "Copier", "Tout effacer"
+// and its undo, each against plain Qt doing the same, and each checked for
+// loss: what the field holds afterwards is what it held before, plus the
+// typed characters. Also how long keeping the text for recovery takes.
+void largeTextCase(int reps, int warmup)
+{
+    constexpr int Characters = 1000000;
+    FntrKlavoria *window = openMainWindow();
+    ChampTexte *field = champTexte(window);
+    fillMixed(field, fixtureSize(Characters));
+    const PlainField plain;
+    fillMixed(plain.get(), fixtureSize(Characters));
+    auto *key = window->findChild<QPushButton *>(QStringLiteral("BevelButton1"));
+    auto *copier = window->findChild<QPushButton *>(QStringLiteral("BtnCopier"));
+    auto *effacer = window->findChild<QPushButton *>(QStringLiteral("BtnToutEffacer"));
+    const QString code = key->text();
+    int lost = 0;
+    const auto expect = [&lost](bool kept, const char *what) {
+        if (!kept) {
+            ++lost;
+            std::printf("INFO large lost after %s\n", what);
+        }
+    };
+    std::printf("INFO large characters=%d\n", int(field->toPlainText().size()));
+
+    measure("large-keyclick",
+            Side{.prepare = [field] { focusField(field); }, .run = [key] { key->click(); }},
+            Side{.prepare = [&plain] { focusField(plain.get()); },
+                 .run = [&plain, code] {
+                QTextCursor cursor = plain->textCursor();
+                QTextCharFormat format = cursor.charFormat();
+                format.setFontFamilies({QString::fromUtf8(Module1::FrenchPhoneticFont)});
+                cursor.insertText(code, format);
+                plain->setTextCursor(cursor);
+            }},
+            reps, warmup);
+    measure("large-typed",
+            Side{.prepare = [field] { focusField(field); },
+                 .run = [field] { sendKey(field, Qt::Key_A, QStringLiteral("a")); }},
+            Side{.prepare = [&plain] { focusField(plain.get()); },
+                 .run = [&plain] { sendKey(plain.get(), Qt::Key_A, QStringLiteral("a")); }},
+            reps, warmup);
+    const QString before = field->toPlainText();
+    expect(before.size() == fixtureSize(Characters) + (reps + warmup) * (code.size() + 1), "typing");
+
+    measure("large-copy",
+            Side{.prepare = [field] { focusField(field); }, .run = [copier] { copier->click(); }},
+            Side{.prepare = [&plain] { focusField(plain.get()); plain->selectAll(); settle(); },
+                 .run = [&plain] { plain->copy(); }},
+            reps, warmup);
+    // "Copier" takes the text up to its 256,000th character, by design.
+    copier->click();
+    settle();
+    expect(QGuiApplication::clipboard()->text() == before.left(256000), "Copier");
+    expect(field->toPlainText() == before, "Copier (field)");
+
+    measure("large-clearundo",
+            Side{.prepare = [field] { focusField(field); },
+                 .run = [field, effacer, &expect, &before] {
+                effacer->click();
+                expect(field->isEmpty(), "Tout effacer");
+                field->undo();
+                expect(field->toPlainText() == before, "undo of Tout effacer");
+            }},
+            Side{.prepare = [&plain] { focusField(plain.get()); },
+                 .run = [&plain] {
+                plain->selectAll();
+                plain->textCursor().removeSelectedText();
+                plain->undo();
+            }},
+            reps, warmup);
+
+    std::vector<double> saves;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        if (TextRecovery::save(*field->document()))
+            expect(false, "keeping the text for recovery");
+        saves.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::printf("INFO large keeping-for-recovery ms=%.1f bytes=%lld\n", median(saves),
+                static_cast<long long>(QFileInfo(TextRecovery::filePath()).size()));
+    TextRecovery::remove();
+    std::printf("INFO large lost=%d\n", lost);
+    if (lost)
+        std::exit(1);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -537,9 +666,13 @@ int main(int argc, char **argv)
         windowsCase(reps, warmup, 1000);
     else if (which == QLatin1String("windows10"))
         windowsCase(reps, warmup, 10);
+    else if (which == QLatin1String("typedhung"))
+        typedHungClipboardCase(reps, warmup);
+    else if (which == QLatin1String("large"))
+        largeTextCase(reps, warmup);
     else {
         std::fprintf(stderr, "usage: klavoria_bench --case keyclick|typed|typedafterkey|copy|print|windows"
-                             "|windows10 [--reps N] [--warmup N] [--chars N]\n");
+                             "|windows10|typedhung|large [--reps N] [--warmup N] [--chars N]\n");
         return 2;
     }
     return 0;

@@ -135,6 +135,25 @@ bench_row copy "Copier, 256,000 mixed chars" 1.1
 bench_row print "Imprimer, one full page to PDF" 1.2
 bench_row windows "main + preferences, 1,000 fonts" 1.5
 bench_row windows10 "(same with 10 fonts, reference)" -
+# Against the same typing while the clipboard's owner answers.
+bench_row typedhung "typed letter, clipboard owner hung" 1.5
+
+# A text of a million characters, on the X display only: each step against
+# plain Qt, and checked for loss (the case fails if anything is lost).
+large_reps=$(( reps < 5 ? reps : 5 ))
+run_env "$build/bench/klavoria_bench" --case large --reps "$large_reps" --warmup 1 2>>"$work/log" \
+    >"$work/large" || { cat "$work/large" >&2; echo "the large text lost something" >&2; exit 1; }
+grep '^INFO' "$work/large" >>"$work/info" || true
+while read -r _ name a b r; do
+    label=${name#large-}
+    case $label in
+        keyclick) label="key click, 1,000,000 mixed chars" ;;
+        typed) label="typed letter, 1,000,000 mixed chars" ;;
+        copy) label="Copier, 1,000,000 mixed chars" ;;
+        clearundo) label="Tout effacer + undo, 1,000,000" ;;
+    esac
+    rows+=("$label|$(printf '%.3f' "$a") ms|$(printf '%.3f' "$b") ms|$r|-|")
+done < <(grep '^RESULT' "$work/large")
 
 verdict() {  # ratio, target
     awk -v r="$1" -v t="$2" 'BEGIN { if (t == "-" || r == "") print ""; else print (r <= t ? "yes" : "NO") }'

@@ -80,8 +80,9 @@ void RecoveryGuard::textChanged()
         return;
     if (!m_unsavedSince.isValid())
         m_unsavedSince.start();
-    const qint64 left = LongestWaitMs - m_unsavedSince.elapsed();
-    m_timer.start(int(std::clamp<qint64>(left, 0, IdleMs)));
+    const qint64 longest = qint64(m_idleMs) * LongestWaitMs / IdleMs;
+    const qint64 left = longest - m_unsavedSince.elapsed();
+    m_timer.start(int(std::clamp<qint64>(left, 0, m_idleMs)));
 }
 
 void RecoveryGuard::writeNow()
@@ -94,9 +95,12 @@ void RecoveryGuard::writeNow()
         TextRecovery::remove();
         return;
     }
+    QElapsedTimer writing;
+    writing.start();
     if (const auto failure = TextRecovery::save(*m_field->document()))
         qWarning("The text cannot be kept for recovery in %s: %s", qPrintable(failure->path),
                  qPrintable(failure->reason));
+    m_idleMs = int(std::clamp<qint64>(writing.elapsed() * WritingShare, IdleMs, MostIdleMs));
 }
 
 void RecoveryGuard::makeOffer()

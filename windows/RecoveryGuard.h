@@ -24,9 +24,13 @@ class RecoveryGuard : public QObject
 
 public:
     // Quiet time after a change before the text is written, and the longest
-    // a change waits while the user keeps typing.
+    // a change waits while the user keeps typing. A very long text takes a
+    // while to write (half a second for a million characters): the waits then
+    // grow, so that writing never takes more than a tenth of the time.
     static constexpr int IdleMs = 1000;
     static constexpr int LongestWaitMs = 5000;
+    static constexpr int WritingShare = 10;
+    static constexpr int MostIdleMs = 30000;
 
     // Watches field; the offer is made the first time window is shown.
     RecoveryGuard(ChampTexte *field, QWidget *window);
@@ -57,6 +61,7 @@ private:
     ChampTexte *m_field;
     QTimer m_timer;
     QElapsedTimer m_unsavedSince;
+    int m_idleMs = IdleMs;
     QPointer<QMessageBox> m_offer;
     std::optional<QString> m_kept;
     bool m_offerMade = false;
