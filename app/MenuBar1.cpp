@@ -49,7 +49,9 @@ QAction *MenuBar1::item(const QString &name) const
 
 QTextEdit *MenuBar1::editedField() const
 {
-    return m_field;
+    // Not a static cast: the focus leaves a field while it is being
+    // destroyed, when it is no longer a QTextEdit.
+    return qobject_cast<QTextEdit *>(m_field.data());
 }
 
 MenuBar1::MenuBar1(QWidget *parent)
@@ -145,7 +147,7 @@ void MenuBar1::followFocus(QWidget *now)
 
 void MenuBar1::updateEditItems()
 {
-    const QTextEdit *field = m_field;
+    const QTextEdit *field = editedField();
     const bool editable = field && !field->isReadOnly();
     const bool selection = field && field->textCursor().hasSelection();
     item(QStringLiteral("EditUndo"))->setEnabled(editable && field->document()->isUndoAvailable());
@@ -175,34 +177,35 @@ void MenuBar1::clipboardChanged(QClipboard::Mode mode)
 
 void MenuBar1::EditUndoAction()
 {
-    if (m_field)
-        m_field->undo();
+    if (QTextEdit *field = editedField())
+        field->undo();
 }
 
 void MenuBar1::EditCutAction()
 {
-    if (m_field)
-        m_field->cut();
+    if (QTextEdit *field = editedField())
+        field->cut();
 }
 
 void MenuBar1::EditCopyAction()
 {
-    if (m_field)
-        m_field->copy();
+    if (QTextEdit *field = editedField())
+        field->copy();
 }
 
 void MenuBar1::EditPasteAction()
 {
-    if (m_field)
-        m_field->paste();
+    if (QTextEdit *field = editedField())
+        field->paste();
 }
 
 void MenuBar1::EditClearAction()
 {
-    if (!m_field)
+    QTextEdit *field = editedField();
+    if (!field)
         return;
     // A copy of the cursor changes nothing until it is set back.
-    QTextCursor cursor = m_field->textCursor();
+    QTextCursor cursor = field->textCursor();
     cursor.removeSelectedText();
-    m_field->setTextCursor(cursor);
+    field->setTextCursor(cursor);
 }

@@ -51,7 +51,7 @@ private:
     void EditPasteAction();
     void EditClearAction();
 
-    QPointer<QTextEdit> m_field;
+    QPointer<QWidget> m_field; // a QTextEdit: see editedField()
     // Whether the clipboard may hold something to paste, as last told by
     // QClipboard::changed: asking the owner on every edit would make each
     // keystroke wait for another program.
