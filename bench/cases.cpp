@@ -221,6 +221,16 @@ private:
     QTextEdit *m_field = nullptr;
 };
 
+// What a key click does, in plain Qt: the code in the phonetic font.
+void plainKeyClick(QTextEdit *plain, const QString &code)
+{
+    QTextCursor cursor = plain->textCursor();
+    QTextCharFormat format = cursor.charFormat();
+    format.setFontFamilies({QString::fromUtf8(Module1::FrenchPhoneticFont)});
+    cursor.insertText(code, format);
+    plain->setTextCursor(cursor);
+}
+
 FntrKlavoria *openMainWindow()
 {
     Module1::TestPolices();
@@ -260,13 +270,7 @@ void keyClickCase(int reps, int warmup)
     measure("keyclick",
             Side{.prepare = [field] { focusField(field); }, .run = [key] { key->click(); }},
             Side{.prepare = [&plain] { focusField(plain.get()); },
-                 .run = [&plain, code] {
-                QTextCursor cursor = plain->textCursor();
-                QTextCharFormat format = cursor.charFormat();
-                format.setFontFamilies({QString::fromUtf8(Module1::FrenchPhoneticFont)});
-                cursor.insertText(code, format);
-                plain->setTextCursor(cursor);
-            }},
+                 .run = [&plain, code] { plainKeyClick(plain.get(), code); }},
             reps, warmup);
 }
 
@@ -562,13 +566,7 @@ void largeTextCase(int reps, int warmup)
     measure("large-keyclick",
             Side{.prepare = [field] { focusField(field); }, .run = [key] { key->click(); }},
             Side{.prepare = [&plain] { focusField(plain.get()); },
-                 .run = [&plain, code] {
-                QTextCursor cursor = plain->textCursor();
-                QTextCharFormat format = cursor.charFormat();
-                format.setFontFamilies({QString::fromUtf8(Module1::FrenchPhoneticFont)});
-                cursor.insertText(code, format);
-                plain->setTextCursor(cursor);
-            }},
+                 .run = [&plain, code] { plainKeyClick(plain.get(), code); }},
             reps, warmup);
     measure("large-typed",
             Side{.prepare = [field] { focusField(field); },

@@ -9,14 +9,10 @@ program. The program must still run, and every family the reader sees must
 be whole. Exits 77 (skipped, with the reason) where the buses or the AT-SPI
 bindings cannot start."""
 
-import argparse
 import os
-import shutil
-import signal
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 import desktop
@@ -24,7 +20,6 @@ import desktop
 ARGS = None
 DISPLAY = None
 FIELD_INSIDE = (360, 69 + 110)
-SKIP_REASON = None
 
 
 def start_buses(env):
@@ -90,8 +85,6 @@ print("READ", read)
 
 class ScreenReader(unittest.TestCase):
     def setUp(self):
-        if SKIP_REASON:
-            self.skipTest(SKIP_REASON)
         self.folder = tempfile.TemporaryDirectory()
         self.machine = desktop.Machine(self.folder.name, DISPLAY, ARGS.fonts_dir)
         self.address, self.buses = start_buses(self.machine.env)
@@ -131,30 +124,20 @@ class ScreenReader(unittest.TestCase):
         self.assertTrue(read and read[0] >= 3, output)
 
 
-def main():
-    global ARGS, DISPLAY, SKIP_REASON
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--klavoria", required=True)
-    parser.add_argument("--fonts-dir", required=True)
-    ARGS, rest = parser.parse_known_args()
-    desktop.require("Xvfb", "xdotool", "xwininfo", "xclip", "dbus-daemon")
+def configure(args, display):
+    global ARGS, DISPLAY
+    ARGS, DISPLAY = args, display
+
+
+def probe():
     if not os.path.exists("/usr/libexec/at-spi-bus-launcher"):
-        print("at-spi-bus-launcher is missing (package at-spi2-core): skipped")
-        sys.exit(desktop.SKIPPED)
-    probe = subprocess.run([sys.executable, "-c", "import gi; gi.require_version('Atspi', '2.0')"],
-                           capture_output=True, text=True)
-    if probe.returncode != 0:
-        print("the AT-SPI bindings are missing (python3-gi, gir1.2-atspi-2.0): skipped")
-        sys.exit(desktop.SKIPPED)
-    xvfb, DISPLAY = desktop.start_xvfb()
-    try:
-        result = unittest.main(argv=[sys.argv[0]] + rest, verbosity=2, exit=False).result
-    finally:
-        desktop.stop(xvfb)
-    if result.skipped and not result.failures and not result.errors and result.testsRun == len(result.skipped):
-        sys.exit(desktop.SKIPPED)
-    sys.exit(0 if result.wasSuccessful() else 1)
+        return "at-spi-bus-launcher is missing (package at-spi2-core)"
+    bindings = subprocess.run([sys.executable, "-c", "import gi; gi.require_version('Atspi', '2.0')"],
+                              capture_output=True, text=True)
+    if bindings.returncode != 0:
+        return "the AT-SPI bindings are missing (python3-gi, gir1.2-atspi-2.0)"
+    return None
 
 
 if __name__ == "__main__":
-    main()
+    desktop.run_tests(configure, tools=("dbus-daemon",), probe=probe)

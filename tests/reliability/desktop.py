@@ -4,11 +4,13 @@ Xvfb of its own (found with -displayfd), a fresh home whose fontconfig sees
 the built phonetic fonts besides the system's, and small helpers over xdotool
 and xclip. Waiting is always for an event, with a time limit."""
 
+import argparse
 import os
 import shutil
 import subprocess
 import sys
 import time
+import unittest
 from pathlib import Path
 
 SKIPPED = 77
@@ -154,3 +156,29 @@ class Machine:
     def clipboard(self, target, selection="clipboard"):
         result = self.run("xclip", "-selection", selection, "-t", target, "-o", check=False)
         return result.stdout if result.returncode == 0 else None
+
+
+def run_tests(configure, tools=(), probe=None):
+    """Runs the unittest cases of the calling script on a private display:
+    parses --klavoria and --fonts-dir, skips (77) without the tools or when
+    probe() gives a reason, hands (arguments, display) to configure, and exits
+    0, 1, or 77 when every case was skipped."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--klavoria", required=True)
+    parser.add_argument("--fonts-dir", required=True)
+    args, rest = parser.parse_known_args()
+    require("Xvfb", "xdotool", "xwininfo", "xclip", *tools)
+    reason = probe() if probe else None
+    if reason:
+        print(f"{reason}: skipped")
+        sys.exit(SKIPPED)
+    xvfb, display = start_xvfb()
+    configure(args, display)
+    try:
+        result = unittest.main(module="__main__", argv=[sys.argv[0]] + rest, verbosity=2,
+                               exit=False).result
+    finally:
+        stop(xvfb)
+    if result.testsRun and len(result.skipped) == result.testsRun:
+        sys.exit(SKIPPED)
+    sys.exit(0 if result.wasSuccessful() else 1)

@@ -8,11 +8,9 @@ where nothing could be read, and the window is usable: typing, the
 preferences window and "Réglages par défaut". Exits 77 (skipped) without the
 tools."""
 
-import argparse
 import os
 import random
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
@@ -154,20 +152,10 @@ class HostileStart(unittest.TestCase):
         self.check_start(lambda path: path.write_bytes(noise), defaults=False)
 
 
-def main():
+def configure(args, display):
     global ARGS, DISPLAY
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--klavoria", required=True)
-    parser.add_argument("--fonts-dir", required=True)
-    ARGS, rest = parser.parse_known_args()
-    desktop.require("Xvfb", "xdotool", "xwininfo", "xclip")
-    xvfb, DISPLAY = desktop.start_xvfb()
-    try:
-        result = unittest.main(argv=[sys.argv[0]] + rest, verbosity=2, exit=False).result
-    finally:
-        desktop.stop(xvfb)
-    sys.exit(0 if result.wasSuccessful() else 1)
+    ARGS, DISPLAY = args, display
 
 
 if __name__ == "__main__":
-    main()
+    desktop.run_tests(configure)

@@ -6,9 +6,7 @@ moment), restarted: it offers the text and restores it exactly (the HTML it
 copies is the same before and after). A confirmed "Quitter" and an emptied
 field leave nothing to recover. Exits 77 (skipped) without the tools."""
 
-import argparse
 import signal
-import sys
 import tempfile
 import unittest
 
@@ -164,20 +162,10 @@ class Recovery(unittest.TestCase):
         self.assertFalse(self.machine.recovery.exists())
 
 
-def main():
+def configure(args, display):
     global ARGS, DISPLAY
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--klavoria", required=True)
-    parser.add_argument("--fonts-dir", required=True)
-    ARGS, rest = parser.parse_known_args()
-    desktop.require("Xvfb", "xdotool", "xwininfo", "xclip")
-    xvfb, DISPLAY = desktop.start_xvfb()
-    try:
-        result = unittest.main(argv=[sys.argv[0]] + rest, verbosity=2, exit=False).result
-    finally:
-        desktop.stop(xvfb)
-    sys.exit(0 if result.wasSuccessful() else 1)
+    ARGS, DISPLAY = args, display
 
 
 if __name__ == "__main__":
-    main()
+    desktop.run_tests(configure)
