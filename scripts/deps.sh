@@ -13,6 +13,7 @@ packages=(
     xvfb xauth xclip xdotool x11-utils poppler-utils imagemagick
     pkgconf libxcb1-dev
     appstream desktop-file-utils shared-mime-info dpkg-dev file
+    dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
 )
 
 missing=()
