@@ -100,7 +100,8 @@ QTemporaryDir *g_home = nullptr;
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(*argc, *argv);
+    // Never destroyed: its end at exit would outlive the thread storage Qt uses.
+    new QApplication(*argc, *argv);
     g_home = new QTemporaryDir;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(g_home->filePath(QStringLiteral("config"))));
     qputenv("XDG_DATA_HOME", QFile::encodeName(g_home->filePath(QStringLiteral("data"))));
