@@ -68,7 +68,7 @@ QString CannedEngine::toIpa(QStringView text, Phonetics::Keyboard language)
         holding = m_holding;
     }
     if (holding)
-        m_released.acquire();
+        m_released.tryAcquire(1, 5000); // a caller on the UI thread would hang for ever
     const QMutexLocker lock(&m_mutex);
     if (!m_reasons[index(language)].isEmpty())
         return {};
