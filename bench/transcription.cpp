@@ -9,7 +9,8 @@
 // accepted transcriptions: from the engine's output with only its marks
 // removed, after the rules, and after the rules and the exceptions list;
 // then the time of the first transcription, of one word after it, and of a
-// 10,000-character text.
+// 10,000-character text. The held-out lists were kept apart from the making
+// of the rules and the exceptions: their shares estimate unseen words.
 
 #include "phonetics/SpeechEngine.h"
 #include "phonetics/Transcription.h"
@@ -138,8 +139,13 @@ int main(int argc, char *argv[])
         const char *name;
         const char *file;
     };
-    for (const Language &language : {Language{Keyboard::French, "French", "transcription-reference-fr.tsv"},
-                                     Language{Keyboard::English, "English", "transcription-reference-en.tsv"}}) {
+    const Language lists[] = {
+        {Keyboard::French, "French", "transcription-reference-fr.tsv"},
+        {Keyboard::English, "English", "transcription-reference-en.tsv"},
+        {Keyboard::French, "French-heldout", "transcription-heldout-fr.tsv"},
+        {Keyboard::English, "English-heldout", "transcription-heldout-en.tsv"},
+    };
+    for (const Language &language : lists) {
         const QList<Entry> entries = readReference(folder + QLatin1Char('/') + QString::fromUtf8(language.file));
         int words = 0, phrases = 0;
         int raw = 0, ruled = 0, full = 0, phrasesFull = 0, excepted = 0;
@@ -173,8 +179,15 @@ int main(int argc, char *argv[])
                     share(full, words), excepted);
         if (phrases)
             std::printf("RESULT %s phrases %d agreed %d\n", language.name, phrases, phrasesFull);
-        std::printf("RESULT %s ms_per_word median %.3f max %.3f\n", language.name,
-                    median(perWord), perWord.isEmpty() ? 0.0 : *std::max_element(perWord.cbegin(), perWord.cend()));
+        // The first word of a list may switch the engine's voice (a few ms, once).
+        if (!perWord.isEmpty())
+            perWord.removeFirst();
+        double total = 0;
+        for (const double ms : std::as_const(perWord))
+            total += ms;
+        std::printf("RESULT %s ms_per_word median %.3f mean %.3f max %.3f\n", language.name,
+                    median(perWord), perWord.isEmpty() ? 0.0 : total / double(perWord.size()),
+                    perWord.isEmpty() ? 0.0 : *std::max_element(perWord.cbegin(), perWord.cend()));
     }
 
     // A long selection, as the command would get it: about 10,000 characters.

@@ -42,6 +42,10 @@ constexpr Rule FrenchRules[] = {
     {"o(?!z)(?=.*[aeiouyøœɛɔəɑ])", "ɔ", nullptr, "au|ô|ö"},
     // Closed final o before z is close (rose, chose); the engine opens it.
     {"ɔz$", "oz"},
+    // ø in a final syllable closed by a consonant other than z, t or k is
+    // open œ (jeune, veuve, peuple), where the engine often keeps ø; not
+    // in words spelled eû (jeûne).
+    {"ø(?=[pbdgfvlmnɲʁʃʒ]+$)", "œ", nullptr, "eû"},
     // Sounds of words read in English, and any other foreign symbol, to the
     // nearest French symbol. Lost: the English vowel qualities and θ, ð.
     {"ɹ|ɾ|r", "ʁ"},
@@ -59,6 +63,12 @@ constexpr Rule FrenchRules[] = {
     {"ʎ", "j"},
     // A glottal stop and a syllabic mark have no French symbol: dropped.
     {"ʔ|\u0329", ""},
+    // Last, once only French symbols are left: a semi-vowel stands before a
+    // vowel; elsewhere the engine's w, ɥ and j (after a consonant) are the
+    // vowels u, y and i (jouent, fenouil, kiwi).
+    {"w(?![aeiouyøœɛɔəɑ])", "u"},
+    {"ɥ(?![aeiouyøœɛɔəɑ])", "y"},
+    {"(?<=[pbtdkgfvszʃʒlmnɲʁ])j(?![aeiouyøœɛɔəɑ])", "i"},
 };
 
 constexpr Rule EnglishRules[] = {

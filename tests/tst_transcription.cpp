@@ -55,6 +55,10 @@ private Q_SLOTS:
         fr("frYAtEnd", "ʁˈy", "rue", "ʁy");
         fr("frYodAfterLiquid", "ubliˈe", "oublier", "ublije");
         fr("frNoYodElsewhere", "pjˈe", "pied", "pje");
+        fr("frFinalW", "ʒw", "jouent", "ʒu");
+        fr("frWBeforeConsonant", "fənwj", "fenouil", "fənuj");
+        fr("frJBetweenConsonants", "kjwˈi", "kiwi", "kiwi");
+        fr("frFinalJAfterVowel", "fˈij", "fille", "fij");
         fr("frGnAsNj", "ɡanjˈe", "gagner", "gaɲe");
         fr("frGnAsBareN", "kɔ̃panˈi", "compagnie", "kɔ̃paɲi");
         fr("frGnBothHeard", "djaɡnɔstˈik", "diagnostic", "djagnɔstik");
@@ -65,6 +69,11 @@ private Q_SLOTS:
         fr("frCloseOBeforeZ", "pozˈe", "poser", "poze");
         fr("frCloseOSpelledAu", "otobˈys", "autobus", "otobys");
         fr("frRoseClosed", "ʁˈɔz", "rose", "ʁoz");
+        fr("frOpenOeClosed", "vˈøv", "veuve", "vœv");
+        fr("frOpenOeCluster", "pˈøpl", "peuple", "pœpl");
+        fr("frCloseOeBeforeT", "nˈøtʁ", "neutre", "nøtʁ");
+        fr("frCloseOeOpenSyllable", "ʒødˈi", "jeudi", "ʒødi");
+        fr("frCloseOeSpelledCircumflex", "ʒˈøn", "jeûne", "ʒøn");
         fr("frEnglishWord", "(en)pˈɑːkɪŋ(fr)", "parking", "pɑkiŋ");
         fr("frForeignNearest", "θˈɪŋ", "thing", "siŋ");
         en("enStress", "ɹˈɛd", "red", "red");
