@@ -182,6 +182,33 @@ private Q_SLOTS:
         QCOMPARE(engine.asked(), QStringList{u("maison")});
     }
 
+    void wordJustTyped()
+    {
+        // The caret right after the word, as after typing it.
+        CannedEngine engine;
+        engine.answer(Keyboard::French, u("chat"), u("ʃˈa"));
+        type(u("le chat"));
+        transcribe();
+        QCOMPARE(m_field->contents(), u("le chat [Ha]"));
+    }
+
+    void keyboardSwitchedWhileWorking()
+    {
+        // The codes belong to the keyboard the command was given on.
+        CannedEngine engine;
+        engine.answer(Keyboard::English, u("cat"), u("kˈæt"));
+        showKeyboard(Keyboard::English);
+        type(u("cat"));
+        m_field->selectAll();
+        engine.hold();
+        command()->trigger();
+        showKeyboard(Keyboard::French);
+        engine.release();
+        QTRY_VERIFY(!m_window->isTranscribing());
+        QCOMPARE(m_field->contents(), u("cat /kAt/"));
+        QCOMPARE(runs(*m_field->document()).last(), u("/kAt/@OrtavineGB"));
+    }
+
     void phoneticTextLeftOut()
     {
         CannedEngine engine;

@@ -11,7 +11,6 @@
 #include "workspace/ChampTexte.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QFutureWatcher>
 #include <QMessageBox>
 #include <QStackedWidget>
