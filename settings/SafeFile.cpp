@@ -67,7 +67,7 @@ std::optional<QByteArray> readRegular(const QString &path, qint64 maxBytes, qint
     return bytes;
 }
 
-std::optional<Failure> writeWhole(const QString &path, const QByteArray &bytes)
+std::optional<Failure> writeWhole(const QString &path, const QByteArray &bytes, Readers readers)
 {
     QSaveFile file(path);
     const auto failed = [&file, &path] {
@@ -77,6 +77,9 @@ std::optional<Failure> writeWhole(const QString &path, const QByteArray &bytes)
     };
     if (!file.open(QIODevice::WriteOnly))
         return Failure{path, file.errorString()};
+    if (readers == Readers::OwnerOnly
+        && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return failed();
     if (file.write(bytes) != bytes.size())
         return failed();
     // The buffered bytes reach the disk here; this is where a full disk shows.

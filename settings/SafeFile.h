@@ -27,7 +27,10 @@ struct Failure
 // Replaces the file at path with bytes, all or nothing: every step (write,
 // flush, commit) is checked and the first failure cancels the write, so the
 // old file stays whole (QSaveFile's commit alone can report success after a
-// write failed for a full disk). A link at path stays a link.
-std::optional<Failure> writeWhole(const QString &path, const QByteArray &bytes);
+// write failed for a full disk). A link at path stays a link. A file that
+// holds the user's own text is given permissions for its owner alone.
+enum class Readers { Anyone, OwnerOnly };
+std::optional<Failure> writeWhole(const QString &path, const QByteArray &bytes,
+                                  Readers readers = Readers::Anyone);
 
 } // namespace SafeFile

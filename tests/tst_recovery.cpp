@@ -126,6 +126,9 @@ private Q_SLOTS:
         QVERIFY(!TextRecovery::exists()); // not on the key itself
         QVERIFY(QTest::qWaitFor([] { return TextRecovery::exists(); }, RecoveryGuard::LongestWaitMs * 2));
         QVERIFY(fileBytes().contains("bonjour"));
+        QCOMPARE(QFileInfo(TextRecovery::filePath()).permissions()
+                     & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+                 QFileDevice::Permissions());
 
         QTest::keyClick(field, 's');
         QVERIFY(!fileBytes().contains("bonjours"));

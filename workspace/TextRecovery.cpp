@@ -41,7 +41,8 @@ std::optional<SafeFile::Failure> save(const QTextDocument &document)
     const QString folder = QFileInfo(path).path();
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
         return SafeFile::Failure{folder, QStringLiteral("Le dossier ne peut pas être créé.")};
-    return SafeFile::writeWhole(path, document.toHtml().toUtf8());
+    // The user's text: for the user's eyes only.
+    return SafeFile::writeWhole(path, document.toHtml().toUtf8(), SafeFile::Readers::OwnerOnly);
 }
 
 void remove()
