@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QHash>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
 #include <array>
@@ -82,6 +83,51 @@ bool isMark(QChar c)
 {
     return c.category() == QChar::Mark_NonSpacing || c.category() == QChar::Mark_SpacingCombining
         || c.category() == QChar::Mark_Enclosing;
+}
+
+// A line break inside a paragraph is a new line for plain-text receivers.
+void breakLines(QString &text, qsizetype from)
+{
+    for (qsizetype i = from; i < text.size(); ++i) {
+        if (text[i] == QChar::LineSeparator)
+            text[i] = QLatin1Char('\n');
+    }
+}
+
+std::optional<Keyboard> keyboardOfDefault(const QTextDocument &document)
+{
+    return keyboardOfFont(document.defaultFont().family());
+}
+
+// Calls onBreak(block) for the paragraph break before each block that starts
+// in [from, to), and onRun(text, format, keyboard) for each piece of a
+// fragment in range; keyboard is that of the piece's phonetic font, if any.
+template<typename OnBreak, typename OnRun>
+void forEachRun(const QTextDocument &document, int from, int to, OnBreak onBreak, OnRun onRun)
+{
+    const std::optional<Keyboard> ofDefault = keyboardOfDefault(document);
+    for (QTextBlock block = document.findBlock(from); block.isValid(); block = block.next()) {
+        if (block.position() > from) {
+            // The break before this block counts when its separator is in range.
+            if (block.position() - 1 >= to)
+                break;
+            onBreak(block);
+        }
+        if (block.position() >= to)
+            break;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int start = qMax(from, fragment.position());
+            const int end = qMin(to, fragment.position() + fragment.length());
+            if (start >= end)
+                continue;
+            const QString text = fragment.text();
+            const QTextCharFormat format = fragment.charFormat();
+            const QStringList families = format.fontFamilies().toStringList();
+            onRun(QStringView(text).mid(start - fragment.position(), end - start), format,
+                  families.isEmpty() ? ofDefault : keyboardOfFamilies(families));
+        }
+    }
 }
 
 } // namespace
@@ -174,37 +220,91 @@ QString documentToUnicode(const QTextDocument &document, int from, int to)
 {
     QString out;
     out.reserve(qMax(0, to - from) + qMax(0, to - from) / 4);
-    for (QTextBlock block = document.findBlock(from); block.isValid(); block = block.next()) {
-        if (block.position() > from) {
-            // The break before this block counts when its separator is in range.
-            if (block.position() - 1 >= to)
-                break;
-            out += QLatin1Char('\n');
-        }
-        if (block.position() >= to)
-            break;
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            const int start = qMax(from, fragment.position());
-            const int end = qMin(to, fragment.position() + fragment.length());
-            if (start >= end)
-                continue;
-            const QString text = fragment.text();
-            const QStringView part = QStringView(text).mid(start - fragment.position(), end - start);
-            const auto keyboard =
-                keyboardOfFamilies(fragment.charFormat().fontFamilies().toStringList());
+    forEachRun(
+        document, from, to, [&out](const QTextBlock &) { out += QLatin1Char('\n'); },
+        [&out](QStringView part, const QTextCharFormat &, std::optional<Keyboard> keyboard) {
             const qsizetype before = out.size();
             if (keyboard)
                 appendUnicode(out, part, table(*keyboard));
             else
                 out += part;
-            for (qsizetype i = before; i < out.size(); ++i) {
-                if (out[i] == QChar::LineSeparator)
-                    out[i] = QLatin1Char('\n');
-            }
+            breakLines(out, before);
+        });
+    return out;
+}
+
+bool fontDrawsUnicode(Keyboard keyboard)
+{
+    const Table &t = table(keyboard);
+    for (const QString &symbol : t.symbolOfCode) {
+        for (const QChar c : symbol) {
+            const QString &drawn = c.unicode() < 256 ? t.symbolOfCode[c.unicode()] : QString();
+            if (!drawn.isEmpty() && drawn != c)
+                return false;
         }
     }
-    return out;
+    return true;
+}
+
+const QStringList &ipaFamilies()
+{
+    // Debian: fonts-sil-charis, fonts-sil-doulos, fonts-sil-gentiumplus,
+    // fonts-dejavu-core. Charis first: the phonetic fonts are drawn from it.
+    static const QStringList families = {QStringLiteral("Charis SIL"), QStringLiteral("Doulos SIL"),
+                                         QStringLiteral("Gentium Plus"),
+                                         QStringLiteral("DejaVu Sans")};
+    return families;
+}
+
+QStringList unicodeFamilies(Keyboard keyboard)
+{
+    static const bool french = fontDrawsUnicode(Keyboard::French);
+    static const bool english = fontDrawsUnicode(Keyboard::English);
+    if (!(keyboard == Keyboard::French ? french : english))
+        return ipaFamilies();
+    return QStringList{fontName(keyboard)} + ipaFamilies();
+}
+
+UnicodeDocument documentAsUnicode(const QTextDocument &document, int from, int to)
+{
+    UnicodeDocument result;
+    result.document = std::make_unique<QTextDocument>();
+    QTextDocument &copy = *result.document;
+    copy.setUndoRedoEnabled(false);
+    copy.setDefaultFont(document.defaultFont());
+    QTextCursor cursor(&copy);
+    const QTextBlock first = document.findBlock(from);
+    if (first.isValid() && from < to) {
+        cursor.setBlockFormat(first.blockFormat());
+        cursor.setBlockCharFormat(first.charFormat());
+    }
+
+    const QStringList french = unicodeFamilies(Keyboard::French);
+    const QStringList english = unicodeFamilies(Keyboard::English);
+    QString &text = result.text;
+    text.reserve(qMax(0, to - from) + qMax(0, to - from) / 4);
+    // The same runs as documentToUnicode() gives, built as they are written
+    // out: one pass, no edit of a copied document.
+    forEachRun(
+        document, from, to,
+        [&](const QTextBlock &block) {
+            text += QLatin1Char('\n');
+            cursor.insertBlock(block.blockFormat(), block.charFormat());
+        },
+        [&](QStringView part, const QTextCharFormat &format, std::optional<Keyboard> keyboard) {
+            const qsizetype before = text.size();
+            if (keyboard) {
+                appendUnicode(text, part, table(*keyboard));
+                QTextCharFormat converted = format;
+                converted.setFontFamilies(*keyboard == Keyboard::French ? french : english);
+                cursor.insertText(text.mid(before), converted);
+            } else {
+                text += part;
+                cursor.insertText(part.toString(), format);
+            }
+            breakLines(text, before);
+        });
+    return result;
 }
 
 } // namespace Phonetics
