@@ -2,6 +2,7 @@
 #include "app/MenuBar1.h"
 
 #include "windows/FntrKlavoria.h"
+#include "workspace/ChampTexte.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,6 +39,10 @@ void MenuBar1::attachToMainWindows()
                 &FntrKlavoria::AProposDe);
         connect(bar->item(QStringLiteral("FichierPréférences")), &QAction::triggered, window,
                 &FntrKlavoria::FichierPreferences);
+        QAction *copyUnicode = bar->item(QStringLiteral("PhonetiqueCopierUnicode"));
+        connect(copyUnicode, &QAction::triggered, window, &FntrKlavoria::CopierAPIUnicode);
+        if (auto *field = window->findChild<ChampTexte *>(QStringLiteral("ChampTexte")))
+            field->addContextAction(copyUnicode);
     });
 }
 
@@ -93,6 +98,10 @@ MenuBar1::MenuBar1(QWidget *parent)
     // Commands that work on phonetic text, after the two standard menus.
     QMenu *phoneticMenu = addMenu(QStringLiteral("Phonétique"));
     phoneticMenu->setObjectName(QStringLiteral("PhonetiqueMenu"));
+    // The whole text, as "Copier" takes it, for people without the phonetic
+    // fonts; the main window handles it.
+    addItem(phoneticMenu, "PhonetiqueCopierUnicode", QStringLiteral("Copier en API Unicode"),
+            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), QAction::NoRole);
 
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget *, QWidget *now) { followFocus(now); });

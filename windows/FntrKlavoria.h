@@ -52,6 +52,7 @@ public:
     // Menu commands
     void AProposDe();
     void FichierPreferences();
+    void CopierAPIUnicode();
 
     ~FntrKlavoria() override;
 
@@ -87,6 +88,7 @@ private:
     qreal selectedPointSize() const;
 
     // Copy, print, clear, quit
+    void copyWholeText(void (ChampTexte::*copy)());
     void BtnCopierAction();
     void BtnImprimerAction();
     void BtnToutEffacerAction();
