@@ -68,15 +68,9 @@ const QStringList &ipaFamilies();
 // first where that font draws it right, then ipaFamilies().
 QStringList unicodeFamilies(Keyboard keyboard);
 
-struct UnicodeDocument
-{
-    std::unique_ptr<QTextDocument> document; // styled, runs in unicodeFamilies()
-    QString text;                            // as documentToUnicode() gives it
-};
-
 // The characters [from, to) of a styled document as a new document whose
 // phonetic runs hold Unicode IPA in unicodeFamilies(); sizes, styles,
-// colours and paragraphs are kept.
-UnicodeDocument documentAsUnicode(const QTextDocument &document, int from, int to);
+// colours and paragraphs are kept. Its text is documentToUnicode()'s.
+std::unique_ptr<QTextDocument> documentAsUnicode(const QTextDocument &document, int from, int to);
 
 } // namespace Phonetics

@@ -288,12 +288,12 @@ private Q_SLOTS:
 
         QTextDocument source;
         unicodeFixture(source);
-        const Phonetics::UnicodeDocument unicode = Phonetics::documentAsUnicode(source, from, to);
-        QVERIFY(unicode.document);
+        const std::unique_ptr<QTextDocument> unicode = Phonetics::documentAsUnicode(source, from, to);
+        QVERIFY(unicode);
 
         QStringList found;
-        for (QTextBlock block = unicode.document->begin(); block.isValid(); block = block.next()) {
-            if (block != unicode.document->begin())
+        for (QTextBlock block = unicode->begin(); block.isValid(); block = block.next()) {
+            if (block != unicode->begin())
                 found << u("\n") << QString();
             for (auto it = block.begin(); !it.atEnd(); ++it) {
                 const QTextFragment fragment = it.fragment();
@@ -307,19 +307,33 @@ private Q_SLOTS:
         // again (pasted back into the field) gives it once more: no run keeps
         // a phonetic font that would draw its IPA as other symbols.
         const QString expected = Phonetics::documentToUnicode(source, from, to);
-        QCOMPARE(unicode.text, expected);
-        QCOMPARE(unicode.document->toPlainText(), expected);
-        QCOMPARE(Phonetics::documentToUnicode(*unicode.document, 0,
-                                              unicode.document->characterCount() - 1),
-                 expected);
+        QCOMPARE(unicode->toPlainText(), expected);
+        QCOMPARE(Phonetics::documentToUnicode(*unicode, 0, unicode->characterCount() - 1), expected);
+    }
+
+    void lineBreaksInsideParagraphs()
+    {
+        // Shift+Return: a new line for plain text, still a line break in the
+        // styled copy, in ordinary and phonetic runs alike.
+        QTextDocument document;
+        QTextCursor cursor(&document);
+        QTextCharFormat phonetic;
+        phonetic.setFontFamilies({u("Ortavine")});
+        cursor.insertText(u("a\u2028b "));
+        cursor.insertText(u("I\u2028r"), phonetic);
+        QCOMPARE(document.blockCount(), 1);
+        QCOMPARE(Phonetics::documentToUnicode(document, 0, 7), u("a\nb ɔ̃\nʁ"));
+        const std::unique_ptr<QTextDocument> unicode = Phonetics::documentAsUnicode(document, 0, 7);
+        QCOMPARE(unicode->blockCount(), 1);
+        QCOMPARE(unicode->firstBlock().text(), u("a\u2028b ɔ̃\u2028ʁ"));
     }
 
     void documentAsUnicodeKeepsTheAttributes()
     {
         QTextDocument source;
         unicodeFixture(source);
-        const Phonetics::UnicodeDocument unicode = Phonetics::documentAsUnicode(source, 0, 33);
-        const QTextBlock second = unicode.document->lastBlock();
+        const std::unique_ptr<QTextDocument> unicode = Phonetics::documentAsUnicode(source, 0, 33);
+        const QTextBlock second = unicode->lastBlock();
         QCOMPARE(second.text(), u("[ʃa]"));
         QCOMPARE(second.blockFormat().alignment(), Qt::AlignHCenter);
         const QTextCharFormat format = second.begin().fragment().charFormat();
@@ -328,7 +342,7 @@ private Q_SLOTS:
         QVERIFY(format.fontUnderline());
         QCOMPARE(format.fontPointSize(), 18.0);
         QCOMPARE(format.foreground().color(), QColor(255, 0, 0));
-        QVERIFY(!unicode.document->isUndoAvailable());
+        QVERIFY(!unicode->isUndoAvailable());
     }
 
 private:

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "workspace/ChampTexte.h"
 
-#include "phonetics/PhoneticText.h"
 #include "workspace/PhoneticMimeData.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -15,7 +14,6 @@
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTextDocumentFragment>
 
 ChampTexte::ChampTexte(QWidget *parent)
     : QTextEdit(parent)
@@ -133,17 +131,9 @@ void ChampTexte::setSelectionLength(int count)
     setTextCursor(cursor);
 }
 
-PhoneticMimeData *ChampTexte::selectionMimeData() const
-{
-    const QTextCursor cursor = textCursor();
-    return new PhoneticMimeData(
-        Phonetics::documentToUnicode(*document(), cursor.selectionStart(), cursor.selectionEnd()),
-        QTextDocumentFragment(cursor));
-}
-
 QMimeData *ChampTexte::createMimeDataFromSelection() const
 {
-    return selectionMimeData();
+    return new PhoneticMimeData(textCursor(), PhoneticMimeData::RichSymbols::Codes);
 }
 
 void ChampTexte::putOnClipboard(PhoneticMimeData *data)
@@ -159,19 +149,14 @@ void ChampTexte::putOnClipboard(PhoneticMimeData *data)
 
 void ChampTexte::copySelection()
 {
-    if (!textCursor().hasSelection())
-        return;
-    putOnClipboard(selectionMimeData());
+    if (textCursor().hasSelection())
+        putOnClipboard(new PhoneticMimeData(textCursor(), PhoneticMimeData::RichSymbols::Codes));
 }
 
 void ChampTexte::copySelectionAsUnicode()
 {
-    const QTextCursor cursor = textCursor();
-    if (!cursor.hasSelection())
-        return;
-    Phonetics::UnicodeDocument unicode =
-        Phonetics::documentAsUnicode(*document(), cursor.selectionStart(), cursor.selectionEnd());
-    putOnClipboard(new PhoneticMimeData(unicode.text, std::move(unicode.document)));
+    if (textCursor().hasSelection())
+        putOnClipboard(new PhoneticMimeData(textCursor(), PhoneticMimeData::RichSymbols::Unicode));
 }
 
 namespace {

@@ -85,7 +85,6 @@ protected:
 
 private:
     void mergeFormat(const QTextCharFormat &format);
-    PhoneticMimeData *selectionMimeData() const;
     void putOnClipboard(PhoneticMimeData *data);
 
     QList<QPointer<QAction>> m_contextActions;

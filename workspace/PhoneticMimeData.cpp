@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "workspace/PhoneticMimeData.h"
 
+#include "phonetics/PhoneticText.h"
+
+#include <QTextCursor>
 #include <QTextDocument>
 
 namespace {
@@ -17,21 +20,15 @@ QString htmlType()
 
 } // namespace
 
-PhoneticMimeData::PhoneticMimeData(const QString &text, const QTextDocumentFragment &rich)
-    : m_text(text)
-    , m_fragment(rich)
+PhoneticMimeData::PhoneticMimeData(const QTextCursor &selection, RichSymbols symbols)
+    : m_text(Phonetics::documentToUnicode(*selection.document(), selection.selectionStart(),
+                                          selection.selectionEnd()))
+    , m_symbols(symbols)
+    , m_defaultFont(selection.document()->defaultFont())
+    , m_fragment(selection)
 {
-    setText(text);
+    setText(m_text);
 }
-
-PhoneticMimeData::PhoneticMimeData(const QString &text, std::unique_ptr<QTextDocument> rich)
-    : m_text(text)
-    , m_document(std::move(rich))
-{
-    setText(text);
-}
-
-PhoneticMimeData::~PhoneticMimeData() = default;
 
 QStringList PhoneticMimeData::formats() const
 {
@@ -49,12 +46,21 @@ void PhoneticMimeData::writeHtml() const
 {
     if (m_htmlWritten)
         return;
-    // Written as a fragment, like Qt's copy: receivers keep only what lies
+    QString html;
+    if (m_symbols == RichSymbols::Codes) {
+        html = m_fragment.toHtml();
+    } else {
+        QTextDocument copy;
+        copy.setUndoRedoEnabled(false);
+        copy.setDefaultFont(m_defaultFont);
+        QTextCursor(&copy).insertFragment(m_fragment);
+        const std::unique_ptr<QTextDocument> unicode =
+            Phonetics::documentAsUnicode(copy, 0, copy.characterCount() - 1);
+        html = QTextDocumentFragment(unicode.get()).toHtml();
+    }
+    // Written as fragments, like Qt's copy: receivers keep only what lies
     // between the fragment marks.
-    const QString html = m_document ? QTextDocumentFragment(m_document.get()).toHtml()
-                                    : m_fragment.toHtml();
     const_cast<PhoneticMimeData *>(this)->setData(htmlType(), html.toUtf8());
     m_fragment = QTextDocumentFragment();
-    m_document.reset();
     m_htmlWritten = true;
 }
