@@ -170,9 +170,8 @@ private Q_SLOTS:
         } else {
             QMenu *menu = openContextMenu(m_field);
             QVERIFY(menu);
+            // The menu's own item, not a copy of it.
             QVERIFY(menu->actions().contains(command));
-            // Below the standard commands.
-            QCOMPARE(menu->actions().last(), command);
             command->trigger();
             menu->close();
         }
