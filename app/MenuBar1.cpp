@@ -39,6 +39,7 @@ void MenuBar1::attachToMainWindows()
                 &FntrKlavoria::AProposDe);
         connect(bar->item(QStringLiteral("FichierPréférences")), &QAction::triggered, window,
                 &FntrKlavoria::FichierPreferences);
+        window->setTranscribeCommand(bar->item(QStringLiteral("PhonetiqueTranscrire")));
         QAction *copyUnicode = bar->item(QStringLiteral("PhonetiqueCopierUnicode"));
         connect(copyUnicode, &QAction::triggered, window, &FntrKlavoria::CopierAPIUnicode);
         if (auto *field = window->findChild<ChampTexte *>(QStringLiteral("ChampTexte")))
@@ -98,6 +99,11 @@ MenuBar1::MenuBar1(QWidget *parent)
     // Commands that work on phonetic text, after the two standard menus.
     QMenu *phoneticMenu = addMenu(QStringLiteral("Phonétique"));
     phoneticMenu->setObjectName(QStringLiteral("PhonetiqueMenu"));
+    // A command the speech engine cannot serve says why in its tooltip.
+    phoneticMenu->setToolTipsVisible(true);
+    // Run by the main window (setTranscribeCommand).
+    addItem(phoneticMenu, "PhonetiqueTranscrire", QStringLiteral("Transcrire"),
+            QKeySequence(Qt::CTRL | Qt::Key_T), QAction::NoRole);
     // The whole text, as "Copier" takes it, for people without the phonetic
     // fonts; the main window handles it.
     addItem(phoneticMenu, "PhonetiqueCopierUnicode", QStringLiteral("Copier en API Unicode"),
