@@ -27,6 +27,7 @@ class QPrinter;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
+class QTextCharFormat;
 
 class FntrKlavoria : public QMainWindow
 {
@@ -85,6 +86,7 @@ private:
     void selectFontRow(const QString &family);
     void selectSizeRow(qint64 row);
     qreal selectedPointSize() const;
+    QTextCharFormat toolbarAttributes() const;
 
     // Copy, print, clear, quit
     void BtnCopierAction();
