@@ -17,6 +17,8 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 
+#include <optional>
+
 ChampTexte::ChampTexte(QWidget *parent)
     : QTextEdit(parent)
 {
@@ -392,33 +394,40 @@ QStringList familiesOf(const QTextCharFormat &format)
     return families;
 }
 
-// Gives every run of the document families Qt can carry: pasted text names
-// whatever fonts its source had.
+// The format with only families Qt can carry, or nothing when it has them.
+std::optional<QTextCharFormat> withSafeFamilies(QTextCharFormat format)
+{
+    const QStringList families = familiesOf(format);
+    if (families.isEmpty())
+        return std::nullopt;
+    const QStringList safe = FontFamilies::safeFamilies(families);
+    if (safe == families && !format.hasProperty(QTextFormat::FontFamily))
+        return std::nullopt;
+    format.clearProperty(QTextFormat::FontFamily);
+    format.setFontFamilies(safe);
+    return format;
+}
+
+// Pasted text names whatever fonts its source had: every run, and every
+// paragraph's own format, gets families Qt can carry.
 void makeFamiliesSafe(QTextDocument *document)
 {
     QTextCursor cursor(document);
-    const auto fix = [&cursor](int position, int length, QTextCharFormat format) {
-        const QStringList families = familiesOf(format);
-        if (families.isEmpty())
-            return;
-        const QStringList safe = FontFamilies::safeFamilies(families);
-        if (safe == families && !format.hasProperty(QTextFormat::FontFamily))
-            return;
-        format.clearProperty(QTextFormat::FontFamily);
-        format.setFontFamilies(safe);
-        cursor.setPosition(position);
-        cursor.setPosition(position + length, QTextCursor::KeepAnchor);
-        cursor.setCharFormat(format);
-    };
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        // The paragraph end before the block has a format of its own.
-        if (block.position() > 0)
-            fix(block.position() - 1, 1, block.charFormat());
+        if (const auto safe = withSafeFamilies(block.charFormat())) {
+            cursor.setPosition(block.position());
+            cursor.setBlockCharFormat(*safe);
+        }
         QList<QTextFragment> fragments;
         for (auto it = block.begin(); !it.atEnd(); ++it)
             fragments.append(it.fragment());
-        for (const QTextFragment &fragment : std::as_const(fragments))
-            fix(fragment.position(), fragment.length(), fragment.charFormat());
+        for (const QTextFragment &fragment : std::as_const(fragments)) {
+            if (const auto safe = withSafeFamilies(fragment.charFormat())) {
+                cursor.setPosition(fragment.position());
+                cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+                cursor.setCharFormat(*safe);
+            }
+        }
     }
 }
 
