@@ -17,6 +17,8 @@
 //   and print (CopyPrint.cpp), clearing and the quit confirmation
 //   (ClearQuit.cpp). The menu bar (app/MenuBar1) is the application's: it is
 //   given to the window through setSetup().
+// - Every quit request asks this window first, since only it holds what can
+//   be lost; closing it from the window manager is a quit request.
 
 #include <QMainWindow>
 #include <functional>
@@ -58,6 +60,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     explicit FntrKlavoria(QWidget *parent = nullptr);
@@ -94,6 +97,7 @@ private:
     void BtnToutEffacerAction();
     void BtnQuitterAction();
     bool mayClose();
+    bool closeForQuit();
 
     ChampTexte *m_champTexte = nullptr;
     QRadioButton *m_btnPolFra = nullptr;
@@ -106,4 +110,5 @@ private:
     QPushButton *m_btnGras = nullptr;
     QPushButton *m_btnItalique = nullptr;
     QPushButton *m_btnSouligne = nullptr;
+    bool m_askingToQuit = false;
 };

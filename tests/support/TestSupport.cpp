@@ -6,6 +6,7 @@
 #include "settings/Module1.h"
 #include "windows/FntrKlavoria.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFontDatabase>
 #include <QTest>
@@ -70,6 +71,57 @@ QRect contentRect(const QWidget *widget)
 {
     const QWidget *content = widget->window()->findChild<QWidget *>(QStringLiteral("content"));
     return QRect(widget->mapTo(content, QPoint(0, 0)), widget->size());
+}
+
+BoxAnswerer::BoxAnswerer(const QString &caption)
+    : m_caption(caption)
+{
+    m_timer.setInterval(10);
+    connect(&m_timer, &QTimer::timeout, this, &BoxAnswerer::look);
+    m_timer.start();
+}
+
+BoxAnswerer::BoxAnswerer(QMessageBox::StandardButton button)
+    : BoxAnswerer(QString())
+{
+    m_standard = button;
+}
+
+void BoxAnswerer::look()
+{
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) {
+        if (++m_looks > 1000)
+            m_timer.stop();
+        return;
+    }
+    m_timer.stop();
+    text = box->text();
+    informative = box->informativeText();
+    icon = box->icon();
+    modality = box->windowModality();
+    parent = box->parentWidget();
+    for (QAbstractButton *button : box->buttons())
+        buttons.append(button->text());
+    QAbstractButton *chosen = m_standard != QMessageBox::NoButton ? box->button(m_standard)
+        : m_caption.isEmpty()                                  ? box->escapeButton()
+                                                               : nullptr;
+    for (QAbstractButton *button : box->buttons()) {
+        if (!chosen && button->text() == m_caption)
+            chosen = button;
+    }
+    answered = chosen != nullptr;
+    if (chosen)
+        chosen->click();
+    else
+        box->reject();
+}
+
+LoopWatchdog::LoopWatchdog(int milliseconds)
+{
+    m_timer.setSingleShot(true);
+    QObject::connect(&m_timer, &QTimer::timeout, qApp, [] { QCoreApplication::exit(99); });
+    m_timer.start(milliseconds);
 }
 
 } // namespace TestSupport
