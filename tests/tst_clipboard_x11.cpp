@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
-#include <QThread>
 
 namespace {
 
@@ -71,35 +70,18 @@ private Q_SLOTS:
 // one test runs on xcb while the rest of the suite stays offscreen.
 int main(int argc, char **argv)
 {
-    QProcess xvfb;
-    const QString display = QStringLiteral(":%1").arg(170 + QCoreApplication::applicationPid() % 50);
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
-        g_skipReason = QStringLiteral("Xvfb is not installed (package xvfb)");
-    } else if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty()) {
+    const TestSupport::PrivateXServer server;
+    if (!server.problem().isEmpty())
+        g_skipReason = server.problem();
+    else if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
         g_skipReason = QStringLiteral("xclip is not installed (package xclip)");
-    } else {
-        xvfb.start(QStringLiteral("Xvfb"), {display, QStringLiteral("-screen"), QStringLiteral("0"),
-                                            QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                                            QStringLiteral("tcp")});
-        const QString socket = QStringLiteral("/tmp/.X11-unix/X") + display.mid(1);
-        for (int i = 0; i < 100 && !QFile::exists(socket); ++i)
-            QThread::msleep(50);
-        if (!QFile::exists(socket))
-            g_skipReason = QStringLiteral("Xvfb did not start on ") + display;
-    }
     if (g_skipReason.isEmpty()) {
-        qputenv("DISPLAY", display.toLatin1());
+        qputenv("DISPLAY", server.display().toLatin1());
         qputenv("QT_QPA_PLATFORM", "xcb");
     }
-    int status = 0;
-    {
-        QApplication app(argc, argv);
-        TestClipboardX11 test;
-        status = QTest::qExec(&test, argc, argv);
-    }
-    xvfb.terminate();
-    xvfb.waitForFinished();
-    return status;
+    QApplication app(argc, argv);
+    TestClipboardX11 test;
+    return QTest::qExec(&test, argc, argv);
 }
 
 #include "tst_clipboard_x11.moc"

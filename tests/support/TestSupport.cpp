@@ -8,9 +8,14 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QStandardPaths>
 #include <QFontDatabase>
 #include <QTest>
 #include <QWidget>
+
+#include <csignal>
+#include <sys/prctl.h>
 
 namespace TestSupport {
 
@@ -115,6 +120,45 @@ void BoxAnswerer::look()
         chosen->click();
     else
         box->reject();
+}
+
+PrivateXServer::PrivateXServer()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
+        m_problem = QStringLiteral("Xvfb is not installed (package xvfb)");
+        return;
+    }
+    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    m_process.start(QStringLiteral("Xvfb"),
+                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                     QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                     QStringLiteral("tcp")});
+    QByteArray number;
+    QElapsedTimer clock;
+    clock.start();
+    while (!number.contains('\n') && m_process.state() != QProcess::NotRunning
+           && clock.elapsed() < 20000) {
+        m_process.waitForReadyRead(100);
+        number += m_process.readAllStandardOutput();
+    }
+    if (!number.contains('\n')) {
+        m_problem = QStringLiteral("Xvfb did not start: ")
+            + QString::fromLocal8Bit(m_process.readAllStandardError()).trimmed();
+        return;
+    }
+    m_display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+}
+
+PrivateXServer::~PrivateXServer()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(5000)) {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
 }
 
 LoopWatchdog::LoopWatchdog(int milliseconds)

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QRect>
 #include <QStringList>
 #include <QTimer>
@@ -80,6 +81,28 @@ private:
     QMessageBox::StandardButton m_standard = QMessageBox::NoButton;
     QTimer m_timer;
     int m_looks = 0;
+};
+
+// An X server of the test's own (Xvfb), for the few tests that need a real
+// one. Start it before the application object exists. With -displayfd,
+// Xvfb picks a free display and tells which once it accepts clients. It
+// stops with this object, or with the test process if that dies first.
+class PrivateXServer
+{
+public:
+    PrivateXServer();
+    ~PrivateXServer();
+    PrivateXServer(const PrivateXServer &) = delete;
+    PrivateXServer &operator=(const PrivateXServer &) = delete;
+
+    // ":N", or empty when the server could not start (see problem()).
+    QString display() const { return m_display; }
+    QString problem() const { return m_problem; }
+
+private:
+    QProcess m_process;
+    QString m_display;
+    QString m_problem;
 };
 
 // Ends an event loop that should have ended by itself, with status 99, so
