@@ -4,10 +4,12 @@
 
 #include "support/TestSupport.h"
 
+#include "settings/Module1.h"
 #include "windows/FntrKlavoria.h"
 #include "workspace/ChampTexte.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -62,6 +64,29 @@ private Q_SLOTS:
         QCOMPARE(readClipboard(QStringLiteral("UTF8_STRING")), QStringLiteral("Ha chat\ndeux"));
         // Middle-button pasting gets the same text.
         QCOMPARE(readClipboard(QStringLiteral("UTF8_STRING"), QStringLiteral("primary")), QStringLiteral("Ha chat\ndeux"));
+        TestSupport::resetProgramState();
+    }
+
+    // Pasting with the middle button: plain text comes out as if typed,
+    // even right after a phonetic symbol.
+    void middleButtonPastesAsTyped()
+    {
+        if (!g_skipReason.isEmpty())
+            QSKIP(qPrintable(g_skipReason));
+        FntrKlavoria *window = TestSupport::openMainWindow();
+        auto *field = window->findChild<ChampTexte *>(QStringLiteral("ChampTexte"));
+        field->setFocus();
+        QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("BevelButton13")), Qt::LeftButton);
+        QGuiApplication::clipboard()->setText(QStringLiteral("mot"), QClipboard::Selection);
+
+        QTest::mouseClick(field->viewport(), Qt::MiddleButton, {}, field->cursorRect().center());
+
+        QCOMPARE(field->toPlainText(), QStringLiteral("Cmot"));
+        for (const int offset : {1, 3}) {
+            QTextCursor probe(field->document());
+            probe.setPosition(offset + 1);
+            QCOMPARE(probe.charFormat().fontFamilies().toStringList().value(0), Module1::PoliceTexte);
+        }
         TestSupport::resetProgramState();
     }
 };
