@@ -93,6 +93,10 @@ MenuBar1::MenuBar1(QWidget *parent)
     connect(addItem(editMenu, "EditClear", QStringLiteral("Effacer"), {}, QAction::NoRole),
             &QAction::triggered, this, &MenuBar1::EditClearAction);
 
+    // Commands that work on phonetic text, after the two standard menus.
+    QMenu *phoneticMenu = addMenu(QStringLiteral("Phonétique"));
+    phoneticMenu->setObjectName(QStringLiteral("PhonetiqueMenu"));
+
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget *, QWidget *now) { followFocus(now); });
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,

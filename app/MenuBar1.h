@@ -2,11 +2,12 @@
 #pragma once
 
 // The program's single menu bar: a "Fichier" menu with the application
-// commands and an "Edition" menu with the standard editing commands. Items
-// are found by their object names (FileQuit, AProposDe, ...).
+// commands, an "Edition" menu with the standard editing commands and a
+// "Phonétique" menu with the commands on phonetic text. Items are found by
+// their object names (FileQuit, AProposDe, ...).
 //
-// The main window connects the about and preferences items to its own
-// handlers; quitting and editing are handled here. The editing items act on
+// The about and preferences items go to the main window's own handlers;
+// quitting and editing are handled here. The editing items act on
 // the text field that has the focus and are enabled only when they can act.
 
 #include <QMenuBar>

@@ -5,6 +5,8 @@
 // the page panels and group boxes that hold them. Places are in content-area
 // coordinates of the main window, whatever the key's parent.
 
+#include "phonetics/PhoneticText.h"
+
 #include <QRect>
 #include <QString>
 #include <array>
@@ -12,7 +14,7 @@
 
 namespace KeyTable {
 
-enum class Keyboard { French, English };
+using Keyboard = Phonetics::Keyboard;
 enum class Panel { Keys, Delimiters }; // PagePanel1, PagePanel2
 enum class Group { None, GroupBox2, GroupBox3, GroupBox4, GroupBox5, GroupBox6, GroupBox7 };
 

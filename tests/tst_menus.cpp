@@ -119,7 +119,8 @@ void TestMenus::menus()
         titles.append(menu->text());
     }
     // Without an application menu, "Fichier" holds the application commands.
-    QCOMPARE(titles, QStringList({QStringLiteral("Fichier"), QStringLiteral("Edition")}));
+    QCOMPARE(titles, QStringList({QStringLiteral("Fichier"), QStringLiteral("Edition"),
+                                  QStringLiteral("Phonétique")}));
     const auto *file = MenuBar1::instance()->findChild<QMenu *>(QStringLiteral("FileMenu"));
     const auto *edit = MenuBar1::instance()->findChild<QMenu *>(QStringLiteral("EditMenu"));
     QVERIFY(file && edit);
