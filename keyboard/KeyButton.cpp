@@ -4,6 +4,7 @@
 #include "keyboard/KeyTable.h"
 
 #include <QEvent>
+#include <QHash>
 #include <QGlyphRun>
 #include <QRawFont>
 #include <QStyle>
@@ -66,8 +67,20 @@ int KeyButton::fittingPixelSize(const QString &caption, const QString &family, c
 
 void KeyButton::fitCaption()
 {
+    // The same keys are fitted again each time a window is built, and on
+    // every resize: laying their captions out once per style is enough.
+    static QHash<QString, int> fitted;
+    const QString key = QStringLiteral("%1|%2|%3x%4|%5|%6")
+                            .arg(text(), m_family)
+                            .arg(width())
+                            .arg(height())
+                            .arg(style()->name())
+                            .arg(devicePixelRatioF());
+    auto found = fitted.constFind(key);
+    if (found == fitted.cend())
+        found = fitted.insert(key, fittingPixelSize(text(), m_family, size(), style(), this));
     QFont font(m_family);
-    font.setPixelSize(fittingPixelSize(text(), m_family, size(), style(), this));
+    font.setPixelSize(*found);
     if (font != this->font())
         setFont(font);
 }
