@@ -9,7 +9,7 @@ packages=(
     qt6-base-dev qt6-translations-l10n libgl-dev
     libespeak-ng-dev espeak-ng-data
     python3 python3-fonttools python3-munkres fonts-sil-charis fontconfig
-    fonts-liberation2
+    fonts-liberation2 fonts-dejavu-core adwaita-qt6
     xvfb xauth xclip xdotool x11-utils poppler-utils imagemagick
     pkgconf libxcb1-dev
     appstream desktop-file-utils shared-mime-info dpkg-dev file

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -106,6 +107,7 @@ FntrKlavoria::FntrKlavoria(QWidget *parent)
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     createControls();
+    QCoreApplication::instance()->installEventFilter(this);
 }
 
 FntrKlavoria::~FntrKlavoria()

@@ -17,6 +17,8 @@
 //   and print (CopyPrint.cpp), clearing and the quit confirmation
 //   (ClearQuit.cpp), the suggested transcription (Transcrire.cpp). The menu bar (app/MenuBar1) is the application's: it is
 //   given to the window through setSetup().
+// - Every quit request asks this window first, since only it holds what can
+//   be lost; closing it from the window manager is a quit request.
 
 #include <QMainWindow>
 #include <QPointer>
@@ -30,6 +32,7 @@ class QPrinter;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
+class QTextCharFormat;
 
 class FntrKlavoria : public QMainWindow
 {
@@ -69,6 +72,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     explicit FntrKlavoria(QWidget *parent = nullptr);
@@ -97,6 +101,7 @@ private:
     void selectFontRow(const QString &family);
     void selectSizeRow(qint64 row);
     qreal selectedPointSize() const;
+    QTextCharFormat toolbarAttributes() const;
 
     // Copy, print, clear, quit
     void copyWholeText(void (ChampTexte::*copy)());
@@ -105,6 +110,7 @@ private:
     void BtnToutEffacerAction();
     void BtnQuitterAction();
     bool mayClose();
+    bool closeForQuit();
 
     // Transcription
     void transcriptionDone(int page, const QString &reason, const QString &codes);
@@ -122,6 +128,7 @@ private:
     QPushButton *m_btnGras = nullptr;
     QPushButton *m_btnItalique = nullptr;
     QPushButton *m_btnSouligne = nullptr;
+    bool m_askingToQuit = false;
 
     QPointer<QAction> m_transcribeCommand;
     QString m_unavailable[2]; // why the engine cannot transcribe, by page
