@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QKeyEvent>
 #include <QTest>
 
 namespace {
@@ -307,6 +308,35 @@ private Q_SLOTS:
         QCOMPARE(m_field->toPlainText(), QStringLiteral("Ha"));
         for (int i = 0; i < 2; ++i)
             QCOMPARE(familyOf(formatAt(m_field, i)), QStringLiteral("Ortavine"));
+    }
+
+    // A modifier pressed on its own is no key for the text: Shift before C
+    // in Ctrl+Shift+C, or before a click, must not turn symbols into letters.
+    void modifierAloneLeavesSelection_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("shift") << int(Qt::Key_Shift);
+        QTest::newRow("control") << int(Qt::Key_Control);
+        QTest::newRow("alt") << int(Qt::Key_Alt);
+        QTest::newRow("altGr") << int(Qt::Key_AltGr);
+        QTest::newRow("meta") << int(Qt::Key_Meta);
+        QTest::newRow("capsLock") << int(Qt::Key_CapsLock);
+    }
+
+    void modifierAloneLeavesSelection()
+    {
+        QFETCH(int, key);
+        clickKey("BevelButton25");
+        clickKey("BevelButton4");
+        m_field->selectAll();
+        // As the X server reports it: no text, not yet its own modifier.
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString());
+        QApplication::sendEvent(m_field, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString());
+        QApplication::sendEvent(m_field, &release);
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE(familyOf(formatAt(m_field, i)), QStringLiteral("Ortavine"));
+        QCOMPARE(m_field->document()->availableUndoSteps(), 2);
     }
 
     // Every combination of the three toggles, on a letter typed right after

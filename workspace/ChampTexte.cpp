@@ -344,11 +344,39 @@ void ChampTexte::removeSelection()
     setTextCursor(cursor);
 }
 
+namespace {
+
+// Shift, Ctrl, Alt... pressed on their own are on the way to a shortcut, a
+// click or a capital, not keys for the text.
+bool isModifierAlone(const QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+    case Qt::Key_Mode_switch:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 void ChampTexte::keyPressEvent(QKeyEvent *event)
 {
     // Command keys (undo, copy, paste...) are menu commands, not typing: they
     // must neither restyle the selection nor undo that restyling themselves.
-    if (event->modifiers() & Qt::ControlModifier) {
+    if ((event->modifiers() & Qt::ControlModifier) || isModifierAlone(event)) {
         QTextEdit::keyPressEvent(event);
         return;
     }
