@@ -5,9 +5,9 @@ tests/e2e/fresh_clone.sh. Run with /usr/bin/python3 inside a session bus:
   desktop_session.py main-window --timeout S [--pid P] [--screenshot FILE]
                                    [--pid-file FILE]
       waits until the main window is there with both keyboards: the radio
-      buttons "Française" and "Anglaise" enabled, and a click on "Anglaise"
-      choosing it; fails at once if process P ends first; writes the
-      program's process id to the pid file.
+      buttons "Française" and "Anglaise" enabled, and a click of the mouse
+      on each showing its keyboard; fails at once if process P ends first;
+      writes the program's process id to the pid file.
   desktop_session.py quit --timeout S
       clicks "Quitter" in the main window and waits until the program is
       gone.
@@ -40,18 +40,22 @@ def application():
     return None
 
 
-def find(node, role, name):
-    """The first descendant with this role and name, depth first."""
+def find_all(node, role, name=None):
+    """Every descendant with this role (and name), depth first."""
+    found = []
     for index in range(node.get_child_count()):
         child = node.get_child_at_index(index)
         if child is None:
             continue
-        if child.get_role_name() == role and child.get_name() == name:
-            return child
-        found = find(child, role, name)
-        if found is not None:
-            return found
-    return None
+        if child.get_role_name() == role and name in (None, child.get_name()):
+            found.append(child)
+        found += find_all(child, role, name)
+    return found
+
+
+def find(node, role, name):
+    found = find_all(node, role, name)
+    return found[0] if found else None
 
 
 def has(node, state):
@@ -81,6 +85,23 @@ def radio_buttons():
     return buttons if all(buttons) else None
 
 
+def shown_pages():
+    """For each page panel of the window (the keyboard and its strip), the
+    index of the page on screen."""
+    pages = []
+    for panel in find_all(application(), "layered pane"):
+        children = [panel.get_child_at_index(i) for i in range(panel.get_child_count())]
+        pages.append([i for i, child in enumerate(children) if has(child, Atspi.StateType.SHOWING)])
+    return pages
+
+
+def click(node):
+    """A click of the mouse in the middle of the control, as a user's."""
+    box = node.get_extents(Atspi.CoordType.SCREEN)
+    subprocess.run(["xdotool", "mousemove", "--sync", str(box.x + box.width // 2),
+                    str(box.y + box.height // 2), "click", "1"], check=True)
+
+
 def main_window(args):
     buttons = wait_until(radio_buttons, args.timeout, "the main window", args.pid)
     if args.pid_file:
@@ -92,13 +113,18 @@ def main_window(args):
     french, english = buttons
     if not has(french, Atspi.StateType.CHECKED):
         sys.exit('the window opened without "Française" chosen')
-    english.do_action(0)
-    wait_until(lambda: has(english, Atspi.StateType.CHECKED), 10, '"Anglaise" chosen')
+    french_pages = shown_pages()
+    if not french_pages or any(page != [0] for page in french_pages):
+        sys.exit(f"the French keyboard is not the one shown: pages {french_pages}")
+    click(english)
+    wait_until(lambda: has(english, Atspi.StateType.CHECKED) and all(page == [1] for page in shown_pages()),
+               10, 'the English keyboard shown after a click on "Anglaise"')
     if args.screenshot:
         subprocess.run(["import", "-window", "root", args.screenshot], check=True)
-    french.do_action(0)
-    wait_until(lambda: has(french, Atspi.StateType.CHECKED), 10, '"Française" chosen again')
-    print("main window open, both keyboards can be chosen")
+    click(french)
+    wait_until(lambda: has(french, Atspi.StateType.CHECKED) and shown_pages() == french_pages,
+               10, 'the French keyboard shown again after a click on "Française"')
+    print("main window open; a click on each radio button shows its keyboard")
 
 
 def quit_program(args):
