@@ -26,6 +26,7 @@ EXPECTED = [
     "share/icons/hicolor/256x256/apps/klavoria.png",
     "share/klavoria/phonetic-symbols.tsv",
     "share/klavoria/installed-files",
+    "share/klavoria/installed-folders",
     "share/doc/klavoria/copyright",
     "share/doc/klavoria/changelog.gz",
     "share/man/man1/klavoria.1.gz",
