@@ -35,6 +35,7 @@ run=(
     fontconfig            # finds the installed phonetic fonts
     qt6-translations-l10n # Qt's own texts (Annuler, the print dialog) in French
     fonts-liberation2     # an interface font with Helvetica's metrics
+    libespeak-ng1         # the speech engine, opened at run time: no package tool sees it
     espeak-ng-data        # the speech engine's voices and dictionaries
     # The Qt Multimedia backend that plays speech goes here.
 )

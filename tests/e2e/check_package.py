@@ -64,7 +64,7 @@ class Package(unittest.TestCase):
                    for alternative in dependency.split("|")}
         listed = subprocess.run(["bash", ARGS.deps, "--print", "run"], check=True,
                                 capture_output=True, text=True).stdout.split()
-        for package in ["qt6-translations-l10n", "fontconfig", "espeak-ng-data"] + listed:
+        for package in ["qt6-translations-l10n", "fontconfig", "libespeak-ng1", "espeak-ng-data"] + listed:
             self.assertIn(package, depends)
         for library in LIBRARIES:
             self.assertIn(library, depends)
