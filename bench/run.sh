@@ -23,7 +23,9 @@ while [ $# -gt 0 ]; do
     shift
 done
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+bash "$root/scripts/deps.sh" build run bench
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    -DKLAVORIA_BENCHMARKS=ON >/dev/null
 cmake --build "$build" -j2 --target klavoria klavoria_fonts klavoria_startwatch \
     klavoria_bench_plainwindow klavoria_bench klavoria_bench_transcription >/dev/null
 
