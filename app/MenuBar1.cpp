@@ -2,6 +2,7 @@
 #include "app/MenuBar1.h"
 
 #include "windows/FntrKlavoria.h"
+#include "workspace/ChampTexte.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,6 +41,10 @@ void MenuBar1::attachToMainWindows()
         connect(bar->item(QStringLiteral("FichierPréférences")), &QAction::triggered, window,
                 &FntrKlavoria::FichierPreferences);
         window->setTranscribeCommand(bar->item(QStringLiteral("PhonetiqueTranscrire")));
+        QAction *copyUnicode = bar->item(QStringLiteral("PhonetiqueCopierUnicode"));
+        connect(copyUnicode, &QAction::triggered, window, &FntrKlavoria::CopierAPIUnicode);
+        if (auto *field = window->findChild<ChampTexte *>(QStringLiteral("ChampTexte")))
+            field->addContextAction(copyUnicode);
     });
 }
 
@@ -64,15 +69,18 @@ MenuBar1::MenuBar1(QWidget *parent)
     // only place for these three commands, so it stays visible.
     QMenu *fileMenu = addMenu(QStringLiteral("Fichier"));
     fileMenu->setObjectName(QStringLiteral("FileMenu"));
+    // In the order of a platform without an application menu: "Quitter"
+    // last and apart, so that a slip onto the first item cannot quit.
+    addItem(fileMenu, "AProposDe", QStringLiteral("À propos de Klavoria..."), {},
+            QAction::AboutRole);
+    addItem(fileMenu, "FichierPréférences", QStringLiteral("Préférences..."), {},
+            QAction::PreferencesRole);
+    fileMenu->addSeparator();
     QAction *quit = addItem(fileMenu, "FileQuit", QStringLiteral("Quitter"), quitShortcut(),
                             QAction::QuitRole);
     // Qt asks every window whether it may close; the main window may refuse.
     quit->setShortcutContext(Qt::ApplicationShortcut);
     connect(quit, &QAction::triggered, this, [] { QCoreApplication::quit(); });
-    addItem(fileMenu, "AProposDe", QStringLiteral("À propos de Klavoria..."), {},
-            QAction::AboutRole);
-    addItem(fileMenu, "FichierPréférences", QStringLiteral("Préférences..."), {},
-            QAction::PreferencesRole);
 
     QMenu *editMenu = addMenu(QStringLiteral("Edition"));
     editMenu->setObjectName(QStringLiteral("EditMenu"));
@@ -102,6 +110,10 @@ MenuBar1::MenuBar1(QWidget *parent)
     // Run by the main window (setTranscribeCommand).
     addItem(phoneticMenu, "PhonetiqueTranscrire", QStringLiteral("Transcrire"),
             QKeySequence(Qt::CTRL | Qt::Key_T), QAction::NoRole);
+    // The whole text, as "Copier" takes it, for people without the phonetic
+    // fonts; the main window handles it.
+    addItem(phoneticMenu, "PhonetiqueCopierUnicode", QStringLiteral("Copier en API Unicode"),
+            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), QAction::NoRole);
 
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget *, QWidget *now) { followFocus(now); });

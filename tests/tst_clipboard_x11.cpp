@@ -4,19 +4,23 @@
 
 #include "support/TestSupport.h"
 
+#include "keyboard/KeyTable.h"
+#include "settings/Module1.h"
 #include "windows/FntrKlavoria.h"
 #include "workspace/ChampTexte.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
-#include <QThread>
 
 namespace {
 
 QString g_skipReason;
+
+const QString Bonjour = QStringLiteral("Bonjour [bɔ̃ʒuʁ]");
 
 // Asks xclip for one target of the clipboard while this process keeps
 // serving it: waiting must run our event loop, not block it.
@@ -31,6 +35,24 @@ QString readClipboard(const QString &target, const QString &selection = QStringL
         return QStringLiteral("<xclip did not answer>");
     }
     return QString::fromUtf8(xclip.readAllStandardOutput());
+}
+
+// "Bonjour " typed, then "[bIjUr]" clicked on the French keys.
+FntrKlavoria *typeBonjour()
+{
+    FntrKlavoria *window = TestSupport::openMainWindow();
+    auto *field = window->findChild<ChampTexte *>(QStringLiteral("ChampTexte"));
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("Bonjour "));
+    for (const char *caption : {"[", "b", "I", "j", "U", "r", "]"}) {
+        for (const KeyTable::KeyDef &key : KeyTable::Keys) {
+            if (key.keyboard == Phonetics::Keyboard::French && qstrcmp(key.caption, caption) == 0)
+                QTest::mouseClick(window->findChild<QPushButton *>(QString::fromUtf8(key.name)), Qt::LeftButton);
+        }
+    }
+    if (field->contents() != QStringLiteral("Bonjour [bIjUr]"))
+        qWarning("typed %s", qPrintable(field->contents()));
+    return window;
 }
 
 } // namespace
@@ -60,9 +82,98 @@ private Q_SLOTS:
         const QString html = readClipboard(QStringLiteral("text/html"));
         QVERIFY2(html.contains(QStringLiteral("font-family:'Ortavine'")), qPrintable(html));
         QVERIFY2(html.contains(QStringLiteral("font-family:'Liberation Sans'")), qPrintable(html));
-        QCOMPARE(readClipboard(QStringLiteral("UTF8_STRING")), QStringLiteral("Ha chat\ndeux"));
+        QCOMPARE(readClipboard(QStringLiteral("UTF8_STRING")), QStringLiteral("ʃa chat\ndeux"));
         // Middle-button pasting gets the same text.
-        QCOMPARE(readClipboard(QStringLiteral("UTF8_STRING"), QStringLiteral("primary")), QStringLiteral("Ha chat\ndeux"));
+        QCOMPARE(readClipboard(QStringLiteral("UTF8_STRING"), QStringLiteral("primary")), QStringLiteral("ʃa chat\ndeux"));
+        TestSupport::resetProgramState();
+    }
+
+    void plainTextHoldsTheSymbols()
+    {
+        if (!g_skipReason.isEmpty())
+            QSKIP(qPrintable(g_skipReason));
+        FntrKlavoria *window = typeBonjour();
+
+        QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("BtnCopier")), Qt::LeftButton);
+
+        const QString targets = readClipboard(QStringLiteral("TARGETS"));
+        QVERIFY2(!targets.contains(QStringLiteral("opendocument")), qPrintable(targets));
+        QVERIFY2(!targets.contains(QStringLiteral("markdown")), qPrintable(targets));
+        QCOMPARE(readClipboard(QStringLiteral("text/plain")), Bonjour);
+        QCOMPARE(readClipboard(QStringLiteral("UTF8_STRING")), Bonjour);
+        QCOMPARE(readClipboard(QStringLiteral("UTF8_STRING"), QStringLiteral("primary")), Bonjour);
+        // Receivers with the phonetic fonts still get the codes in them.
+        const QString html = readClipboard(QStringLiteral("text/html"));
+        QVERIFY2(html.contains(QStringLiteral("font-family:'Ortavine';")), qPrintable(html));
+        QVERIFY2(html.contains(QStringLiteral(">[bIjUr]<")), qPrintable(html));
+        TestSupport::resetProgramState();
+    }
+
+    void unicodeCommandPutsTheSymbolsInTheRichText()
+    {
+        if (!g_skipReason.isEmpty())
+            QSKIP(qPrintable(g_skipReason));
+        FntrKlavoria *window = typeBonjour();
+        auto *field = window->findChild<ChampTexte *>(QStringLiteral("ChampTexte"));
+
+        QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+
+        const QString html = readClipboard(QStringLiteral("text/html"));
+        QVERIFY2(html.contains(QStringLiteral(">[bɔ̃ʒuʁ]<")), qPrintable(html));
+        QVERIFY2(html.contains(QStringLiteral("font-family:'Charis SIL','Doulos SIL','Gentium Plus','DejaVu Sans';")),
+                 qPrintable(html));
+        QVERIFY(!html.contains(QStringLiteral("bIjUr")));
+        QCOMPARE(readClipboard(QStringLiteral("UTF8_STRING")), Bonjour);
+        QCOMPARE(readClipboard(QStringLiteral("UTF8_STRING"), QStringLiteral("primary")), Bonjour);
+        QVERIFY(!readClipboard(QStringLiteral("TARGETS")).contains(QStringLiteral("opendocument")));
+        TestSupport::resetProgramState();
+    }
+
+    void mouseSelectionGivesTheSymbols()
+    {
+        if (!g_skipReason.isEmpty())
+            QSKIP(qPrintable(g_skipReason));
+        FntrKlavoria *window = typeBonjour();
+        auto *field = window->findChild<ChampTexte *>(QStringLiteral("ChampTexte"));
+        QGuiApplication::clipboard()->clear(QClipboard::Selection);
+
+        // A drag from the start of the text to its end, as a user selects it.
+        QTextCursor cursor(field->document());
+        const QPoint start = field->cursorRect(cursor).center();
+        cursor.movePosition(QTextCursor::End);
+        const QPoint end = field->cursorRect(cursor).center() + QPoint(2, 0);
+        QWidget *viewport = field->viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+        QMouseEvent move(QEvent::MouseMove, end, viewport->mapToGlobal(end), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, end);
+        QCOMPARE(field->textCursor().selectedText(), QStringLiteral("Bonjour [bIjUr]"));
+
+        QCOMPARE(readClipboard(QStringLiteral("UTF8_STRING"), QStringLiteral("primary")), Bonjour);
+        TestSupport::resetProgramState();
+    }
+
+    // Pasting with the middle button: plain text comes out as if typed,
+    // even right after a phonetic symbol.
+    void middleButtonPastesAsTyped()
+    {
+        if (!g_skipReason.isEmpty())
+            QSKIP(qPrintable(g_skipReason));
+        FntrKlavoria *window = TestSupport::openMainWindow();
+        auto *field = window->findChild<ChampTexte *>(QStringLiteral("ChampTexte"));
+        field->setFocus();
+        QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("BevelButton13")), Qt::LeftButton);
+        QGuiApplication::clipboard()->setText(QStringLiteral("mot"), QClipboard::Selection);
+
+        QTest::mouseClick(field->viewport(), Qt::MiddleButton, {}, field->cursorRect().center());
+
+        QCOMPARE(field->toPlainText(), QStringLiteral("Cmot"));
+        for (const int offset : {1, 3}) {
+            QTextCursor probe(field->document());
+            probe.setPosition(offset + 1);
+            QCOMPARE(probe.charFormat().fontFamilies().toStringList().value(0), Module1::PoliceTexte);
+        }
         TestSupport::resetProgramState();
     }
 };
@@ -71,35 +182,18 @@ private Q_SLOTS:
 // one test runs on xcb while the rest of the suite stays offscreen.
 int main(int argc, char **argv)
 {
-    QProcess xvfb;
-    const QString display = QStringLiteral(":%1").arg(170 + QCoreApplication::applicationPid() % 50);
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
-        g_skipReason = QStringLiteral("Xvfb is not installed (package xvfb)");
-    } else if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty()) {
+    const TestSupport::PrivateXServer server;
+    if (!server.problem().isEmpty())
+        g_skipReason = server.problem();
+    else if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
         g_skipReason = QStringLiteral("xclip is not installed (package xclip)");
-    } else {
-        xvfb.start(QStringLiteral("Xvfb"), {display, QStringLiteral("-screen"), QStringLiteral("0"),
-                                            QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                                            QStringLiteral("tcp")});
-        const QString socket = QStringLiteral("/tmp/.X11-unix/X") + display.mid(1);
-        for (int i = 0; i < 100 && !QFile::exists(socket); ++i)
-            QThread::msleep(50);
-        if (!QFile::exists(socket))
-            g_skipReason = QStringLiteral("Xvfb did not start on ") + display;
-    }
     if (g_skipReason.isEmpty()) {
-        qputenv("DISPLAY", display.toLatin1());
+        qputenv("DISPLAY", server.display().toLatin1());
         qputenv("QT_QPA_PLATFORM", "xcb");
     }
-    int status = 0;
-    {
-        QApplication app(argc, argv);
-        TestClipboardX11 test;
-        status = QTest::qExec(&test, argc, argv);
-    }
-    xvfb.terminate();
-    xvfb.waitForFinished();
-    return status;
+    QApplication app(argc, argv);
+    TestClipboardX11 test;
+    return QTest::qExec(&test, argc, argv);
 }
 
 #include "tst_clipboard_x11.moc"

@@ -19,6 +19,8 @@
 //   RecoveryGuard keeps the text for recovery after a crash and offers it
 //   back at the next start. The menu bar (app/MenuBar1) is the application's: it is
 //   given to the window through setSetup().
+// - Every quit request asks this window first, since only it holds what can
+//   be lost; closing it from the window manager is a quit request.
 
 #include <QMainWindow>
 #include <QPointer>
@@ -32,6 +34,7 @@ class QPrinter;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
+class QTextCharFormat;
 class RecoveryGuard;
 
 class FntrKlavoria : public QMainWindow
@@ -58,6 +61,7 @@ public:
     // Menu commands
     void AProposDe();
     void FichierPreferences();
+    void CopierAPIUnicode();
     void PhonetiqueTranscrire();
 
     // The "Transcrire" command of the menu bar: the window runs it, shows it
@@ -71,6 +75,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     explicit FntrKlavoria(QWidget *parent = nullptr);
@@ -99,13 +104,16 @@ private:
     void selectFontRow(const QString &family);
     void selectSizeRow(qint64 row);
     qreal selectedPointSize() const;
+    QTextCharFormat toolbarAttributes() const;
 
     // Copy, print, clear, quit
+    void copyWholeText(void (ChampTexte::*copy)());
     void BtnCopierAction();
     void BtnImprimerAction();
     void BtnToutEffacerAction();
     void BtnQuitterAction();
     bool mayClose();
+    bool closeForQuit();
 
     // Transcription
     void transcriptionDone(int page, const QString &reason, const QString &codes);
@@ -124,6 +132,7 @@ private:
     QPushButton *m_btnGras = nullptr;
     QPushButton *m_btnItalique = nullptr;
     QPushButton *m_btnSouligne = nullptr;
+    bool m_askingToQuit = false;
 
     QPointer<QAction> m_transcribeCommand;
     QString m_unavailable[2]; // why the engine cannot transcribe, by page

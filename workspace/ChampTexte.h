@@ -8,7 +8,9 @@
 #include <QPointer>
 #include <QTextEdit>
 
+class PhoneticMimeData;
 class QAction;
+class QMimeData;
 class QPagedPaintDevice;
 
 class ChampTexte : public QTextEdit
@@ -25,6 +27,9 @@ public:
     void setSelectionItalic(bool on);
     void setSelectionUnderline(bool on);
     void setSelectionColour(const QColor &colour);
+    // All of them at once: one undo step, and none when the selected
+    // characters already have them.
+    void setSelectionAttributes(const QTextCharFormat &attributes);
 
     // The new text takes the attributes just set; the caret ends after it.
     void replaceSelection(const QString &text);
@@ -37,7 +42,13 @@ public:
     void setSelectionStart(int offset);
     void setSelectionLength(int count);
 
+    // The selection on the clipboard, and on X11's primary selection too:
+    // rich text that keeps the phonetic codes in their fonts, plain text with
+    // Unicode IPA in their place.
     void copySelection();
+    // The same, but the rich text too holds Unicode IPA, in fonts that draw
+    // it on a machine without the phonetic fonts.
+    void copySelectionAsUnicode();
 
     // Lays the whole text out at widthPoints and draws the lines that fit in
     // heightPoints with its top-left corner at (x, y), all in points.
@@ -50,7 +61,8 @@ public:
     // Commands shown below the standard ones in the field's context menu.
     void addContextAction(QAction *action);
 
-    // Groups several operations into one step of the undo history.
+    // Groups several operations into one step of the undo history; undoing
+    // it puts the caret back where it was.
     class UndoStep
     {
     public:
@@ -63,18 +75,43 @@ public:
         QTextCursor m_cursor;
     };
 
+    // Keeps the field scrolled where it is while the caret moves by program.
+    class KeptView
+    {
+    public:
+        explicit KeptView(ChampTexte *field);
+        ~KeptView();
+        KeptView(const KeptView &) = delete;
+        KeptView &operator=(const KeptView &) = delete;
+
+    private:
+        ChampTexte *m_field;
+        int m_horizontal;
+        int m_vertical;
+    };
+
 Q_SIGNALS:
-    // Raised before the field acts on a key, or on text committed by an input
-    // method; what is connected runs while the field's cursor is unchanged.
+    // Raised before the field acts on a key, on text committed by an input
+    // method, or on plain text pasted or dropped. Over a selection that the
+    // text replaces, the selection is already gone: the operations then set
+    // the attributes of the text about to be inserted.
     void keyPressNotice();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    // Every copy, cut and drag, and the primary selection of a mouse
+    // selection, gives the same flavours as copySelection().
+    QMimeData *createMimeDataFromSelection() const override;
+    void insertFromMimeData(const QMimeData *source) override;
 
 private:
     void mergeFormat(const QTextCharFormat &format);
+    void putOnClipboard(PhoneticMimeData *data);
+    bool changesSelection(const QTextCharFormat &format) const;
+    bool replacesSelection(const QKeyEvent *event) const;
+    void removeSelection();
 
     QList<QPointer<QAction>> m_contextActions;
 };
