@@ -32,7 +32,6 @@ COLOUR_POPUP = (604 + 48, 7 + 9)
 BOLD = (604 + 12, 34 + 12)
 COPY = (446 + 42, 474 + 10)
 CLEAR = (199 + 49, 8 + 10)
-FILE_MENU = (25, -10)
 TARGET_MIB_PER_1000 = 1.0
 
 
@@ -78,13 +77,8 @@ class Driver:
         self.m.key(other, *keys)
         self.only_main("the popup to close")
 
-    def menu_window(self, downs):
-        x, y = FILE_MENU
-        self.m.click(self.window, x, self.menu + y)
-        menu = self.m.other_window(self.program, self.window)
-        self.m.key(menu, *(["Down"] * downs), "Return")
-        window = desktop.wait_for(
-            lambda: [w for w in self.m.windows(self.program.pid) if w != self.window], 10, "a window")[0]
+    def menu_window(self, item):
+        window = self.m.open_from_file_menu(self.program, self.window, self.menu, item)
         self.m.key(window, "Escape")
         self.only_main("the window to close")
 
@@ -104,8 +98,8 @@ class Driver:
             lambda: self.click(COPY),
             lambda: self.m.key(self.window, "ctrl+z"),
             lambda: self.m.key(self.window, "ctrl+shift+z"),
-            lambda: self.menu_window(3),  # Préférences...
-            lambda: self.menu_window(2),  # À propos de Klavoria...
+            lambda: self.menu_window(desktop.PREFERENCES_ITEM),
+            lambda: self.menu_window(desktop.ABOUT_ITEM),
         ]
         if s % 5 == 4:
             actions.append(lambda: self.click(CLEAR))

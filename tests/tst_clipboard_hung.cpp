@@ -20,7 +20,6 @@
 #include <QTest>
 
 #include <csignal>
-#include <unistd.h>
 
 namespace {
 
@@ -30,26 +29,6 @@ QString g_skipReason;
 constexpr qint64 PromptMs = 1000;
 // One wait for the owner's list of formats, one for the data, at most.
 constexpr qint64 PasteGivesUpMs = 11000;
-
-// Starts Xvfb on a display it picks itself; returns ":N" or an empty string.
-QString startXvfb(QProcess &xvfb)
-{
-    int ready[2];
-    if (pipe(ready) != 0)
-        return {};
-    xvfb.setChildProcessModifier([fd = ready[1], other = ready[0]] { ::close(other); (void)fd; });
-    xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QString::number(ready[1]),
-                                        QStringLiteral("-screen"), QStringLiteral("0"),
-                                        QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                                        QStringLiteral("tcp")});
-    ::close(ready[1]);
-    QByteArray number;
-    char c = 0;
-    while (::read(ready[0], &c, 1) == 1 && c != '\n')
-        number.append(c);
-    ::close(ready[0]);
-    return number.isEmpty() ? QString() : QStringLiteral(":") + QString::fromLatin1(number);
-}
 
 } // namespace
 
@@ -147,27 +126,18 @@ private Q_SLOTS:
 // test runs on xcb while the rest of the suite stays offscreen.
 int main(int argc, char **argv)
 {
-    QProcess xvfb;
-    QString display;
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
-        g_skipReason = QStringLiteral("Xvfb is not installed (package xvfb)");
-    else if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
+    TestSupport::PrivateXServer xvfb;
+    if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
         g_skipReason = QStringLiteral("xclip is not installed (package xclip)");
-    else if ((display = startXvfb(xvfb)).isEmpty())
-        g_skipReason = QStringLiteral("Xvfb did not start");
+    else if (xvfb.display().isEmpty())
+        g_skipReason = xvfb.problem();
     if (g_skipReason.isEmpty()) {
-        qputenv("DISPLAY", display.toLatin1());
+        qputenv("DISPLAY", xvfb.display().toLatin1());
         qputenv("QT_QPA_PLATFORM", "xcb");
     }
-    int status = 0;
-    {
-        QApplication app(argc, argv);
-        TestClipboardHung test;
-        status = QTest::qExec(&test, argc, argv);
-    }
-    xvfb.terminate();
-    xvfb.waitForFinished();
-    return status;
+    QApplication app(argc, argv);
+    TestClipboardHung test;
+    return QTest::qExec(&test, argc, argv);
 }
 
 #include "tst_clipboard_hung.moc"

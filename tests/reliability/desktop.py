@@ -16,6 +16,11 @@ from pathlib import Path
 SKIPPED = 77
 STYLES = ("Regular", "Bold", "Italic", "BoldItalic")
 MAIN_CONTENT = (720, 520)
+# The "Fichier" menu, in the menu bar above the content area, and how many
+# times Down reaches each of its items.
+FILE_MENU = (25, -10)
+ABOUT_ITEM = 1
+PREFERENCES_ITEM = 2
 
 
 def require(*tools):
@@ -152,6 +157,16 @@ class Machine:
 
     def click(self, window, x, y):
         self.run("xdotool", "mousemove", "--window", window, str(x), str(y), "click", "1")
+
+    def open_from_file_menu(self, program, window, menu_height, item):
+        """Picks an item of the "Fichier" menu with the keyboard; returns the
+        window that it opened."""
+        x, y = FILE_MENU
+        self.click(window, x, menu_height + y)
+        menu = self.other_window(program, window)
+        self.key(menu, *(["Down"] * item), "Return")
+        return wait_for(lambda: [w for w in self.windows(program.pid) if w != window], 10,
+                        "the window the menu opens")[0]
 
     def clipboard(self, target, selection="clipboard"):
         result = self.run("xclip", "-selection", selection, "-t", target, "-o", check=False)

@@ -22,7 +22,6 @@ DISPLAY = None
 
 FIELD_INSIDE = (360, 69 + 110)
 BTN_STANDARD = (199 + 73, 34 + 12)
-FILE_MENU = (25, -10)  # above the content area, in the menu bar
 PREFERENCES_SIZE = (404, 316)
 ALLOWED_EXTRA_S = 1.0
 
@@ -90,13 +89,9 @@ class HostileStart(unittest.TestCase):
             self.assertNotIn(forbidden, html)
 
         # The preferences window opens from the menu and closes with Escape.
-        x, y = FILE_MENU
-        self.machine.click(self.window, x, self.menu_height + y)
-        menu = self.machine.other_window(self.program, self.window)
-        self.machine.key(menu, "Down", "Down", "Down", "Return")
-        preferences = desktop.wait_for(
-            lambda: [w for w, size in self.machine.windows(self.program.pid).items()
-                     if size == PREFERENCES_SIZE], 10, "the preferences window")[0]
+        preferences = self.machine.open_from_file_menu(self.program, self.window, self.menu_height,
+                                                       desktop.PREFERENCES_ITEM)
+        self.assertEqual(self.machine.windows(self.program.pid)[preferences], PREFERENCES_SIZE)
         self.machine.key(preferences, "Escape")
         desktop.wait_for(lambda: list(self.machine.windows(self.program.pid)) == [self.window], 10,
                          "the preferences window to close")

@@ -101,6 +101,7 @@ class Recovery(unittest.TestCase):
         first.click(FIELD_INSIDE)
         first.type("SEt")
         before = first.copied_html()
+        plain_before = first.selected_text()  # the phonetic run as Unicode IPA
         self.assertIn("font-family:'Ortavine'", before)
         self.assertIn("bonjour", before)
         desktop.wait_for(lambda: self.kept("SEt"), 15, "the text to be kept")
@@ -109,7 +110,7 @@ class Recovery(unittest.TestCase):
         second = self.start()
         second.answer_offer("Return")
         self.assertEqual(second.copied_html(), before)
-        self.assertEqual(second.selected_text(), "bonjour SEt")
+        self.assertEqual(second.selected_text(), plain_before)
 
     def check_ended_by(self, how):
         first = self.start()
