@@ -14,10 +14,12 @@ PHONETIC_FAMILIES = ("Ortavine", "OrtavineGB")
 
 
 def start_xvfb():
-    """Starts Xvfb on a free display; returns (process, ':N')."""
+    """Starts Xvfb on a free display; returns (process, ':N'). It must not
+    reset when its last client goes, or the next one may find no server."""
     read_end, write_end = os.pipe()
     xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+         "-noreset"],
         pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     with os.fdopen(read_end) as pipe:

@@ -5,7 +5,6 @@ the built phonetic fonts besides the system's, and small helpers over xdotool
 and xclip. Waiting is always for an event, with a time limit."""
 
 import argparse
-import os
 import shutil
 import subprocess
 import sys
@@ -13,14 +12,18 @@ import time
 import unittest
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "e2e"))
+import xsession  # noqa: E402
+
 SKIPPED = 77
-STYLES = ("Regular", "Bold", "Italic", "BoldItalic")
 MAIN_CONTENT = (720, 520)
 # The "Fichier" menu, in the menu bar above the content area, and how many
 # times Down reaches each of its items.
 FILE_MENU = (25, -10)
 ABOUT_ITEM = 1
 PREFERENCES_ITEM = 2
+
+start_xvfb = xsession.start_xvfb
 
 
 def require(*tools):
@@ -30,31 +33,9 @@ def require(*tools):
             sys.exit(SKIPPED)
 
 
-def start_xvfb():
-    """Starts Xvfb on a display it chooses; returns (process, ":N"). It must
-    not reset when its last client goes, or the next one may find no server."""
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-         "-noreset"],
-        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end) as pipe:
-        number = pipe.readline().strip()
-    if not number:
-        xvfb.kill()
-        sys.exit("Xvfb did not start")
-    return xvfb, f":{number}"
-
-
 def stop(process):
     if process.poll() is None:
-        process.terminate()
-        try:
-            process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
+        xsession.stop(process)
     for stream in (process.stdout, process.stderr):
         if stream:
             stream.close()
@@ -77,31 +58,17 @@ class Machine:
 
     def __init__(self, root, display, fonts_dir):
         self.root = Path(root)
-        fonts = self.root / "fonts"
-        fonts.mkdir()
-        for family in ("Ortavine", "OrtavineGB"):
-            for style in STYLES:
-                shutil.copy(Path(fonts_dir) / f"{family}-{style}.ttf", fonts)
-        self.home = self.root / "home"
-        self.config = self.home / ".config"
-        self.data = self.home / ".local/share"
+        self.env = xsession.fresh_environment(self.root, display, [fonts_dir])
+        self.env = {key: value for key, value in self.env.items()
+                    if not key.startswith(("DBUS_", "AT_SPI")) and key != "SESSION_MANAGER"}
+        self.home = Path(self.env["HOME"])
+        self.config = Path(self.env["XDG_CONFIG_HOME"])
+        self.data = Path(self.env["XDG_DATA_HOME"])
         for folder in (self.config, self.data):
-            folder.mkdir(parents=True)
-        fonts_conf = self.root / "fonts.conf"
-        fonts_conf.write_text(
-            '<?xml version="1.0"?>\n<fontconfig>\n'
-            '  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>\n'
-            f'  <dir>{fonts}</dir>\n  <cachedir>{self.root / "cache"}</cachedir>\n'
-            '</fontconfig>\n', encoding="utf-8")
+            folder.mkdir(parents=True, exist_ok=True)
         runtime = self.root / "runtime"
         runtime.mkdir(mode=0o700)
-        self.env = {key: value for key, value in os.environ.items()
-                    if not key.startswith(("XDG_", "QT_", "DBUS_", "AT_SPI"))
-                    and key not in ("FONTCONFIG_FILE", "FONTCONFIG_PATH", "SESSION_MANAGER")}
-        self.env.update(HOME=str(self.home), XDG_CONFIG_HOME=str(self.config),
-                        XDG_DATA_HOME=str(self.data), XDG_CACHE_HOME=str(self.home / ".cache"),
-                        XDG_RUNTIME_DIR=str(runtime), FONTCONFIG_FILE=str(fonts_conf),
-                        DISPLAY=display, QT_QPA_PLATFORM="xcb", LANG="C.UTF-8")
+        self.env["XDG_RUNTIME_DIR"] = str(runtime)
 
     @property
     def prefs(self):
