@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "keyboard/KeyboardBuilder.h"
 
+#include "keyboard/KeyDescriptions.h"
 #include "settings/InterfaceFont.h"
 
 #include <QGroupBox>
@@ -57,6 +58,8 @@ BuiltKeyboard buildKeyboard(QWidget *content)
         font.setPixelSize(CaptionPixelSize);
         key->setFont(font);
         key->setToolTip(QString::fromUtf8(def.tooltip));
+        key->setAccessibleName(accessibleName(def));
+        key->setAccessibleDescription(accessibleDescription(def));
         key->setFocusPolicy(Qt::NoFocus);
         key->setAutoDefault(false);
         built.keys[i] = key;

@@ -10,6 +10,7 @@ packages=(
     python3 python3-fonttools python3-munkres fonts-sil-charis fontconfig
     fonts-liberation2
     xvfb xauth xclip xdotool x11-utils poppler-utils imagemagick
+    at-spi2-core dbus-daemon python3-gi gir1.2-atspi-2.0
     pkgconf libxcb1-dev
     appstream desktop-file-utils shared-mime-info dpkg-dev file
 )

@@ -5,6 +5,7 @@
 #include "keyboard/KeyboardBuilder.h"
 #include "settings/InterfaceFont.h"
 #include "settings/Module1.h"
+#include "windows/Accessibility.h"
 #include "windows/ControlPlaces.h"
 #include "windows/FntrAPropos.h"
 #include "windows/FntrPreferences.h"
@@ -98,6 +99,7 @@ FntrKlavoria::FntrKlavoria(QWidget *parent)
 {
     setObjectName(QStringLiteral("FntrKlavoria"));
     setWindowTitle(QString());
+    Accessibility::install();
 
     auto *content = new QWidget(this);
     content->setObjectName(QStringLiteral("content"));
@@ -232,6 +234,7 @@ void FntrKlavoria::createControls()
         setTabOrder(previous, next);
         previous = next;
     }
+    setUpAccess();
 }
 
 void FntrKlavoria::createKeyboard(QWidget *content)

@@ -15,8 +15,9 @@
 // - The window's behaviour is split by subject: opening, keys and radio
 //   buttons (FntrKlavoria.cpp), the toolbar and typing (Formatting.cpp), copy
 //   and print (CopyPrint.cpp), clearing and the quit confirmation
-//   (ClearQuit.cpp). The menu bar (app/MenuBar1) is the application's: it is
-//   given to the window through setSetup().
+//   (ClearQuit.cpp), names for assistive technology, keyboard routes and
+//   phonetic typing (KeyboardAccess.cpp). The menu bar (app/MenuBar1) is
+//   the application's: it is given to the window through setSetup().
 
 #include <QMainWindow>
 #include <functional>
@@ -63,6 +64,7 @@ private:
 
     void createControls();
     void createKeyboard(QWidget *content);
+    void setUpAccess();
     void open();
 
     // Keyboard

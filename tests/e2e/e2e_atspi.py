@@ -1,0 +1,246 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""Starts the real klavoria program under Xvfb with a private session bus and
+the accessibility bus of at-spi2-core, and reads its accessible tree from
+this other process, as a screen reader does: the key of the French keyboard
+for "ɔ̃" must be named "ɔ̃" and described by its example word, the bold
+button must be named "Gras". Exits 77 (skipped) with a message where Xvfb,
+the buses or the Python bindings of AT-SPI are not available."""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+from pathlib import Path
+
+SKIPPED = 77
+STYLES = ("Regular", "Bold", "Italic", "BoldItalic")
+BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+TIMEOUT = 30
+
+ARGS = None
+
+
+class Skip(Exception):
+    pass
+
+
+def read_line_from(command, env, what):
+    """Starts a program that writes one line to the descriptor given by
+    {fd} in its arguments; returns (process, line)."""
+    read_end, write_end = os.pipe()
+    process = subprocess.Popen([part.format(fd=write_end) for part in command], env=env,
+                               pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as pipe:
+        line = pipe.readline().strip()
+    if not line:
+        stop(process)
+        raise Skip(f"{what} did not start")
+    return process, line
+
+
+def stop(process):
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
+def wait_for(condition, what, timeout=TIMEOUT):
+    """Polls `condition` until it gives something true; fails after timeout."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        found = condition()
+        if found:
+            return found
+        time.sleep(0.1)
+    raise AssertionError(f"timed out waiting for {what}")
+
+
+class Machine:
+    """Xvfb, a session bus, the accessibility bus and a private home with
+    both phonetic fonts; everything started here is stopped by close()."""
+
+    def __init__(self, root):
+        self.processes = []
+        self.root = root
+        for tool in ("Xvfb", "dbus-daemon"):
+            if not shutil.which(tool):
+                raise Skip(f"{tool} is not installed")
+        if not os.access(BUS_LAUNCHER, os.X_OK):
+            raise Skip("at-spi-bus-launcher is not installed (package at-spi2-core)")
+        runtime = root / "runtime"
+        runtime.mkdir(mode=0o700)
+        self.env = {key: value for key, value in os.environ.items()
+                    if not key.startswith(("XDG_", "QT_", "DBUS_", "AT_SPI"))
+                    and key not in ("FONTCONFIG_FILE", "FONTCONFIG_PATH", "DISPLAY")}
+        self.env["XDG_RUNTIME_DIR"] = str(runtime)
+
+        xvfb, number = read_line_from(
+            ["Xvfb", "-displayfd", "{fd}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            self.env, "Xvfb")
+        self.processes.append(xvfb)
+        self.env["DISPLAY"] = f":{number}"
+
+        bus, address = read_line_from(
+            ["dbus-daemon", "--session", "--nofork", "--print-address={fd}"], self.env,
+            "the session bus")
+        self.processes.append(bus)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+
+        launcher = subprocess.Popen([BUS_LAUNCHER, "--launch-immediately"], env=self.env,
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.processes.append(launcher)
+
+    def program_env(self):
+        fonts = self.root / "fonts"
+        fonts.mkdir()
+        for family in ("Ortavine", "OrtavineGB"):
+            for style in STYLES:
+                shutil.copy(Path(ARGS.fonts_dir) / f"{family}-{style}.ttf", fonts)
+        home = self.root / "home"
+        home.mkdir()
+        config = self.root / "fonts.conf"
+        config.write_text(
+            '<?xml version="1.0"?>\n<fontconfig>\n'
+            '  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>\n'
+            f'  <dir>{fonts}</dir>\n  <cachedir>{self.root / "cache"}</cachedir>\n'
+            '</fontconfig>\n', encoding="utf-8")
+        env = dict(self.env)
+        env.update(HOME=str(home), XDG_CONFIG_HOME=str(home / ".config"),
+                   XDG_DATA_HOME=str(home / ".local/share"),
+                   XDG_CACHE_HOME=str(home / ".cache"), FONTCONFIG_FILE=str(config),
+                   QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                   LANG="fr_FR.UTF-8")
+        return env
+
+    def start(self, command, env):
+        process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        self.processes.append(process)
+        return process
+
+    def close(self):
+        for process in reversed(self.processes):
+            stop(process)
+
+
+def atspi(machine):
+    """The AT-SPI client library, talking to this machine's buses."""
+    # The library finds the accessibility bus from these when first used.
+    os.environ["DBUS_SESSION_BUS_ADDRESS"] = machine.env["DBUS_SESSION_BUS_ADDRESS"]
+    os.environ["DISPLAY"] = machine.env["DISPLAY"]
+    try:
+        import gi
+        gi.require_version("Atspi", "2.0")
+        from gi.repository import Atspi
+    except (ImportError, ValueError) as error:
+        raise Skip(f"the AT-SPI bindings are missing (python3-gi, gir1.2-atspi-2.0): {error}")
+    if Atspi.init() not in (0, 1):  # 1: already initialised
+        raise Skip("AT-SPI did not initialise")
+    try:
+        wait_for(lambda: Atspi.get_desktop(0) is not None
+                 and Atspi.get_desktop(0).get_child_count() >= 0, "the registry", 10)
+    except Exception as error:  # no registry: the accessibility bus did not start
+        raise Skip(f"the accessibility bus did not start: {error}")
+    return Atspi
+
+
+def application(Atspi, name):
+    desktop = Atspi.get_desktop(0)
+    for index in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(index)
+        if app is not None and (app.get_name() or "").lower() == name.lower():
+            return app
+    return None
+
+
+def walk(node, depth=0):
+    """Every accessible below node, with its depth."""
+    yield node, depth
+    for index in range(node.get_child_count()):
+        child = node.get_child_at_index(index)
+        if child is not None:
+            yield from walk(child, depth + 1)
+
+
+class SeenFromAnotherProcess(unittest.TestCase):
+    machine = None
+    Atspi = None
+    app = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.program = cls.machine.start([ARGS.klavoria], cls.machine.program_env())
+        cls.app = wait_for(lambda: application(cls.Atspi, "Klavoria"),
+                           "the program on the accessibility bus")
+        # The window and its controls appear when the window is mapped.
+        wait_for(lambda: cls.find(name="Gras"), "the main window's controls")
+
+    @classmethod
+    def find(cls, **wanted):
+        for node, _ in walk(cls.app):
+            try:
+                values = {"name": node.get_name(), "role": node.get_role_name(),
+                          "description": node.get_description()}
+            except Exception:  # the node went away while walking
+                continue
+            if all(values[key] == value for key, value in wanted.items()):
+                return node
+        return None
+
+    def test_nasal_vowel_key_named_by_its_symbol(self):
+        key = self.find(name="ɔ̃")
+        self.assertIsNotNone(key, "no accessible named ɔ̃")
+        self.assertEqual(key.get_role_name(), "push button")
+        self.assertEqual(key.get_description(),
+                         "ball(on), nasale on. Saisie phonétique : I majuscule")
+
+    def test_no_key_named_by_its_code(self):
+        # "I" is the code behind ɔ̃: no button may still be called that.
+        self.assertIsNone(self.find(name="I", role="push button"))
+
+    def test_bold_button_named(self):
+        bold = self.find(name="Gras")
+        self.assertIsNotNone(bold, "no accessible named Gras")
+        self.assertIn(bold.get_role_name(), ("check box", "toggle button", "push button"))
+        self.assertIsNone(self.find(name="G", role="check box"))
+
+    def test_main_window_named(self):
+        names = [self.app.get_child_at_index(i).get_name()
+                 for i in range(self.app.get_child_count())]
+        self.assertIn("Klavoria", names)
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--klavoria", required=True)
+    parser.add_argument("--fonts-dir", required=True)
+    ARGS, rest = parser.parse_known_args()
+    with tempfile.TemporaryDirectory() as folder:
+        machine = None
+        try:
+            machine = Machine(Path(folder))
+            SeenFromAnotherProcess.machine = machine
+            SeenFromAnotherProcess.Atspi = atspi(machine)
+            result = unittest.main(argv=[sys.argv[0]] + rest, verbosity=2, exit=False).result
+        except Skip as reason:
+            print(f"skipped: {reason}")
+            sys.exit(SKIPPED)
+        finally:
+            if machine:
+                machine.close()
+    sys.exit(0 if result.wasSuccessful() and result.testsRun > 0 else 1)
+
+
+if __name__ == "__main__":
+    main()
