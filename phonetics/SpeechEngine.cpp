@@ -1,0 +1,234 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "phonetics/SpeechEngine.h"
+
+#include <espeak-ng/speak_lib.h>
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <atomic>
+#include <cstring>
+#include <optional>
+
+namespace Phonetics {
+
+namespace {
+
+QString dataMissing()
+{
+    return QStringLiteral("Les données du moteur vocal (espeak-ng) sont introuvables : "
+                          "installez le paquet espeak-ng-data.");
+}
+
+QString voiceMissing(Keyboard language)
+{
+    return language == Keyboard::French
+             ? QStringLiteral("La voix française du moteur vocal (espeak-ng) est introuvable : "
+                              "installez le paquet espeak-ng-data.")
+             : QStringLiteral("La voix anglaise britannique du moteur vocal (espeak-ng) est "
+                              "introuvable : installez le paquet espeak-ng-data.");
+}
+
+QString dictionaryMissing(Keyboard language)
+{
+    return language == Keyboard::French
+             ? QStringLiteral("Le dictionnaire français du moteur vocal (espeak-ng) est "
+                              "introuvable : installez le paquet espeak-ng-data.")
+             : QStringLiteral("Le dictionnaire anglais du moteur vocal (espeak-ng) est "
+                              "introuvable : installez le paquet espeak-ng-data.");
+}
+
+// A word every dictionary knows: a voice whose dictionary failed to load
+// still sets itself, and then writes nothing at all.
+const char *probeWord(Keyboard language)
+{
+    return language == Keyboard::French ? "bonjour" : "hello";
+}
+
+int index(Keyboard language)
+{
+    return language == Keyboard::French ? 0 : 1;
+}
+
+// libespeak-ng keeps its state in globals: one object for the whole
+// process, every call under its lock.
+class Espeak final : public SpeechEngine
+{
+public:
+    QString unavailableReason(Keyboard language) override
+    {
+        const QMutexLocker lock(&m_mutex);
+        return useVoice(language);
+    }
+
+    QString toIpa(QStringView text, Keyboard language) override
+    {
+        const QMutexLocker lock(&m_mutex);
+        if (!useVoice(language).isEmpty())
+            return {};
+        return ipaOf(text);
+    }
+
+    bool synthesize(QStringView input, Input kind, Keyboard language,
+                    const SampleSink &sink) override
+    {
+        const QMutexLocker lock(&m_mutex);
+        if (!useVoice(language).isEmpty())
+            return false;
+        QString text = input.toString();
+        text.replace(QChar::Null, QLatin1Char(' '));
+        unsigned flags = espeakCHARS_UTF8;
+        if (kind == Input::Mnemonics) {
+            // The mnemonics must not close their own brackets early.
+            text.remove(QStringLiteral("[["));
+            text.remove(QStringLiteral("]]"));
+            text = QStringLiteral("[[") + text + QStringLiteral("]]");
+            flags |= espeakPHONEMES;
+        }
+        const QByteArray utf8 = text.toUtf8();
+        Synthesis synthesis{&sink, m_rate};
+        s_synthesis = &synthesis;
+        const espeak_ERROR result = espeak_Synth(utf8.constData(), size_t(utf8.size()) + 1, 0,
+                                                 POS_CHARACTER, 0, flags, nullptr, nullptr);
+        s_synthesis = nullptr;
+        return result == EE_OK;
+    }
+
+    int sampleRate() override
+    {
+        const QMutexLocker lock(&m_mutex);
+        return load() ? m_rate : 0;
+    }
+
+private:
+    struct Synthesis
+    {
+        const SampleSink *sink;
+        int rate;
+        bool stopped = false;
+    };
+
+    // Loads the library's data once; false when it is missing.
+    bool load()
+    {
+        if (!m_loaded) {
+            m_loaded = true;
+            // Synchronous: no thread or audio device of the library's own;
+            // phoneme events with IPA names tell what was synthesised.
+            m_rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr,
+                                       espeakINITIALIZE_DONT_EXIT
+                                           | espeakINITIALIZE_PHONEME_EVENTS
+                                           | espeakINITIALIZE_PHONEME_IPA);
+            if (m_rate > 0)
+                espeak_SetSynthCallback(&Espeak::receive);
+        }
+        return m_rate > 0;
+    }
+
+    // Makes the language's voice current; the reason it cannot, or empty.
+    QString useVoice(Keyboard language)
+    {
+        if (!load())
+            return dataMissing();
+        std::optional<QString> &known = m_reasons[index(language)];
+        if (known && !known->isEmpty())
+            return *known;
+        if (m_voice == language)
+            return {};
+        m_voice.reset();
+        // Never go on with a voice that failed: the library then crashes on
+        // the next text.
+        if (espeak_SetVoiceByName(voiceName(language).constData()) != EE_OK) {
+            known = voiceMissing(language);
+            return *known;
+        }
+        if (!known) {
+            const void *probe = probeWord(language);
+            const char *ipa = espeak_TextToPhonemes(&probe, espeakCHARS_UTF8, espeakPHONEMES_IPA);
+            if (!ipa || !*ipa) {
+                known = dictionaryMissing(language);
+                return *known;
+            }
+            known = QString();
+        }
+        m_voice = language;
+        return {};
+    }
+
+    static QString ipaOf(QStringView text)
+    {
+        QString input = text.toString();
+        input.replace(QChar::Null, QLatin1Char(' '));
+        const QByteArray utf8 = input.toUtf8();
+        // The library reads one clause a call and moves the pointer on, not
+        // always to the clause's exact end, so only the whole is reported.
+        QStringList clauses;
+        const void *next = utf8.constData();
+        const void *before = nullptr;
+        while (next && next != before) {
+            before = next;
+            const char *ipa = espeak_TextToPhonemes(&next, espeakCHARS_UTF8, espeakPHONEMES_IPA);
+            if (ipa && *ipa)
+                clauses.append(QString::fromUtf8(ipa));
+        }
+        return clauses.join(QLatin1Char(' '));
+    }
+
+    static int receive(short *samples, int count, espeak_EVENT *events)
+    {
+        Synthesis *synthesis = s_synthesis;
+        if (!synthesis)
+            return 1;
+        QList<Phoneme> phonemes;
+        for (const espeak_EVENT *event = events; event && event->type != espeakEVENT_LIST_TERMINATED;
+             ++event) {
+            if (event->type != espeakEVENT_PHONEME)
+                continue;
+            const QString name =
+                QString::fromUtf8(event->id.string, qsizetype(strnlen(event->id.string, 8)));
+            if (!name.isEmpty())
+                phonemes.append({name, qint64(event->audio_position) * synthesis->rate / 1000});
+        }
+        if (synthesis->stopped)
+            return 1;
+        if ((count > 0 && samples) || !phonemes.isEmpty()) {
+            if (!(*synthesis->sink)(samples ? samples : nullptr, samples ? count : 0, phonemes))
+                synthesis->stopped = true;
+        }
+        return synthesis->stopped ? 1 : 0;
+    }
+
+    QMutex m_mutex;
+    bool m_loaded = false;
+    int m_rate = 0;
+    std::optional<Keyboard> m_voice;
+    // Per language: nullopt until tried, then the reason or empty.
+    std::optional<QString> m_reasons[2];
+    // The synthesis under way; only ever set under the lock.
+    static inline Synthesis *s_synthesis = nullptr;
+};
+
+std::atomic<SpeechEngine *> replacement = nullptr;
+
+} // namespace
+
+SpeechEngine &speechEngine()
+{
+    if (SpeechEngine *engine = replacement.load())
+        return *engine;
+    // Never destroyed: a worker may still be using it while the program ends.
+    static Espeak *const espeak = new Espeak;
+    return *espeak;
+}
+
+void setSpeechEngine(SpeechEngine *engine)
+{
+    replacement.store(engine);
+}
+
+QByteArray voiceName(Keyboard language)
+{
+    return language == Keyboard::French ? QByteArrayLiteral("fr")
+                                        : QByteArrayLiteral("en-gb-x-rp");
+}
+
+} // namespace Phonetics
