@@ -38,6 +38,10 @@ void MenuBar1::attachToMainWindows()
                 &FntrKlavoria::AProposDe);
         connect(bar->item(QStringLiteral("FichierPréférences")), &QAction::triggered, window,
                 &FntrKlavoria::FichierPreferences);
+        QAction *typing = bar->item(QStringLiteral("SaisiePhonetique"));
+        typing->setChecked(window->phoneticTyping());
+        connect(typing, &QAction::toggled, window, &FntrKlavoria::setPhoneticTyping);
+        connect(window, &FntrKlavoria::phoneticTypingChanged, typing, &QAction::setChecked);
     });
 }
 
@@ -93,6 +97,10 @@ MenuBar1::MenuBar1(QWidget *parent)
     // Commands that work on phonetic text, after the two standard menus.
     QMenu *phoneticMenu = addMenu(QStringLiteral("Phonétique"));
     phoneticMenu->setObjectName(QStringLiteral("PhonetiqueMenu"));
+    // Checked while typed codes go in as phonetic symbols (the main window's).
+    addItem(phoneticMenu, "SaisiePhonetique", QStringLiteral("Saisie phonétique"),
+            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), QAction::NoRole)
+        ->setCheckable(true);
 
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget *, QWidget *now) { followFocus(now); });

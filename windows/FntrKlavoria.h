@@ -23,6 +23,7 @@
 #include <functional>
 
 class ChampTexte;
+class PhoneticTypingFrame;
 class QComboBox;
 class QPrinter;
 class QPushButton;
@@ -54,7 +55,16 @@ public:
     void AProposDe();
     void FichierPreferences();
 
+    // Phonetic typing: while it is on, a typed character that is a code of
+    // the shown keyboard goes into the field in that keyboard's phonetic
+    // font, as a click on its key would.
+    bool phoneticTyping() const;
+    void setPhoneticTyping(bool on);
+
     ~FntrKlavoria() override;
+
+Q_SIGNALS:
+    void phoneticTypingChanged(bool on);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -65,6 +75,8 @@ private:
     void createControls();
     void createKeyboard(QWidget *content);
     void setUpAccess();
+    void showPhoneticTyping();
+    bool typePhonetic(const QString &typed);
     void open();
 
     // Keyboard
@@ -106,4 +118,6 @@ private:
     QPushButton *m_btnGras = nullptr;
     QPushButton *m_btnItalique = nullptr;
     QPushButton *m_btnSouligne = nullptr;
+    bool m_phoneticTyping = false;
+    PhoneticTypingFrame *m_typingFrame = nullptr;
 };

@@ -220,6 +220,11 @@ void ChampTexte::addContextAction(QAction *action)
     m_contextActions.append(action);
 }
 
+void ChampTexte::setTypingFilter(TypingFilter filter)
+{
+    m_typingFilter = std::move(filter);
+}
+
 void ChampTexte::contextMenuEvent(QContextMenuEvent *event)
 {
     QMenu *menu = createStandardContextMenu(event->pos());
@@ -256,6 +261,11 @@ void ChampTexte::keyPressEvent(QKeyEvent *event)
         QTextEdit::keyPressEvent(event);
         return;
     }
+    if (m_typingFilter && !(event->modifiers() & (Qt::AltModifier | Qt::MetaModifier))
+        && !event->text().isEmpty() && m_typingFilter(event->text())) {
+        event->accept();
+        return;
+    }
     // One undo step for the key and the attributes it was given.
     const UndoStep step(this);
     Q_EMIT keyPressNotice();
@@ -267,6 +277,11 @@ void ChampTexte::inputMethodEvent(QInputMethodEvent *event)
     // Dead keys and compose arrive here without any key press.
     if (event->commitString().isEmpty()) {
         QTextEdit::inputMethodEvent(event);
+        return;
+    }
+    if (m_typingFilter && event->preeditString().isEmpty() && event->replacementLength() == 0
+        && m_typingFilter(event->commitString())) {
+        event->accept();
         return;
     }
     const UndoStep step(this);

@@ -3,8 +3,9 @@
 the accessibility bus of at-spi2-core, and reads its accessible tree from
 this other process, as a screen reader does: the key of the French keyboard
 for "ɔ̃" must be named "ɔ̃" and described by its example word, the bold
-button must be named "Gras". Exits 77 (skipped) with a message where Xvfb,
-the buses or the Python bindings of AT-SPI are not available."""
+button must be named "Gras", and switching phonetic typing on from its menu
+item must be announced on the text field. Exits 77 (skipped) with a message
+where Xvfb, the buses or the Python bindings of AT-SPI are not available."""
 
 import argparse
 import os
@@ -54,10 +55,19 @@ def stop(process):
             process.wait()
 
 
+def pump_events():
+    """Delivers the AT-SPI events that have arrived to their listeners."""
+    if "gi.repository.GLib" in sys.modules:
+        context = sys.modules["gi.repository.GLib"].MainContext.default()
+        while context.iteration(False):
+            pass
+
+
 def wait_for(condition, what, timeout=TIMEOUT):
     """Polls `condition` until it gives something true; fails after timeout."""
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
+        pump_events()
         found = condition()
         if found:
             return found
@@ -141,17 +151,33 @@ def atspi(machine):
     try:
         import gi
         gi.require_version("Atspi", "2.0")
-        from gi.repository import Atspi
+        from gi.repository import Atspi, GLib  # noqa: F401 (GLib delivers events)
     except (ImportError, ValueError) as error:
         raise Skip(f"the AT-SPI bindings are missing (python3-gi, gir1.2-atspi-2.0): {error}")
+    try:
+        wait_for(lambda: accessibility_bus(machine.env["DBUS_SESSION_BUS_ADDRESS"]),
+                 "the accessibility bus", 10)
+    except AssertionError as error:
+        raise Skip(f"the accessibility bus did not start: {error}")
     if Atspi.init() not in (0, 1):  # 1: already initialised
         raise Skip("AT-SPI did not initialise")
-    try:
-        wait_for(lambda: Atspi.get_desktop(0) is not None
-                 and Atspi.get_desktop(0).get_child_count() >= 0, "the registry", 10)
-    except Exception as error:  # no registry: the accessibility bus did not start
-        raise Skip(f"the accessibility bus did not start: {error}")
     return Atspi
+
+
+def accessibility_bus(session_address):
+    """The accessibility bus's address, once its launcher answers."""
+    from gi.repository import Gio, GLib
+    try:
+        session = Gio.DBusConnection.new_for_address_sync(
+            session_address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
+            | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+        reply = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress",
+                                  None, GLib.VariantType.new("(s)"),
+                                  Gio.DBusCallFlags.NO_AUTO_START, 1000, None)
+        session.close_sync(None)
+        return reply.unpack()[0]
+    except GLib.Error:
+        return None
 
 
 def application(Atspi, name):
@@ -213,6 +239,27 @@ class SeenFromAnotherProcess(unittest.TestCase):
         self.assertIsNotNone(bold, "no accessible named Gras")
         self.assertIn(bold.get_role_name(), ("check box", "toggle button", "push button"))
         self.assertIsNone(self.find(name="G", role="check box"))
+
+    def test_phonetic_typing_announced(self):
+        field = self.find(name="Texte", role="text")
+        item = self.find(name="Saisie phonétique", role="menu item")
+        self.assertIsNotNone(field)
+        self.assertIsNotNone(item)
+        self.assertEqual(field.get_description(), "")
+        heard = []
+        listener = self.Atspi.EventListener.new(
+            lambda event: heard.append((event.source.get_name(), event.source.get_description())))
+        listener.register("object:property-change:accessible-description")
+        try:
+            item.do_action(0)
+            wait_for(lambda: ("Texte", "Saisie phonétique, clavier français") in heard,
+                     "the text field to announce phonetic typing")
+            wait_for(lambda: item.get_state_set().contains(self.Atspi.StateType.CHECKED),
+                     "the menu item to be checked")
+            item.do_action(0)
+            wait_for(lambda: ("Texte", "") in heard, "the text field to announce the end of it")
+        finally:
+            listener.deregister("object:property-change:accessible-description")
 
     def test_main_window_named(self):
         names = [self.app.get_child_at_index(i).get_name()
