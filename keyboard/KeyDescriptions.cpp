@@ -116,6 +116,11 @@ QString spokenCode(QStringView code)
     return parts.join(QStringLiteral(" puis "));
 }
 
+QString typingHint(const KeyDef &key)
+{
+    return QStringLiteral("Saisie phonétique : ") + spokenCode(QString::fromUtf8(key.caption));
+}
+
 QString accessibleDescription(const KeyDef &key)
 {
     QStringList about;
@@ -123,9 +128,8 @@ QString accessibleDescription(const KeyDef &key)
         about.append(word);
     if (const QString name = phoneticName(key); !name.isEmpty())
         about.append(name);
-    const QString typing = QStringLiteral("Saisie phonétique : ")
-                           + spokenCode(QString::fromUtf8(key.caption));
-    return about.isEmpty() ? typing : about.join(QStringLiteral(", ")) + QStringLiteral(". ") + typing;
+    return about.isEmpty() ? typingHint(key)
+                           : about.join(QStringLiteral(", ")) + QStringLiteral(". ") + typingHint(key);
 }
 
 } // namespace KeyTable

@@ -20,6 +20,10 @@ QString accessibleName(const KeyDef &key);
 // For example "(r)ue, r grasseyé. Saisie phonétique : r".
 QString accessibleDescription(const KeyDef &key);
 
+// Which characters type the key in phonetic typing:
+// "Saisie phonétique : q puis F majuscule".
+QString typingHint(const KeyDef &key);
+
 // How the characters of a code are said: "I majuscule", "à puis deux-points".
 QString spokenCode(QStringView code);
 

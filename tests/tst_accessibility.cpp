@@ -69,6 +69,7 @@ private Q_SLOTS:
     void standardFromTheKeyboard();
     void radioButtonsFromTheKeyboard();
     void popupsFromTheKeyboard();
+    void buttonsFromTheKeyboard();
     void menuBarFromTheKeyboard();
 
 private:
@@ -496,6 +497,22 @@ void TestAccessibility::popupsFromTheKeyboard()
     cursor.setPosition(1);
     QCOMPARE(cursor.charFormat().fontPointSize(), 14.0);
     QCOMPARE(cursor.charFormat().foreground().color(), QColor(0, 0, 255));
+}
+
+void TestAccessibility::buttonsFromTheKeyboard()
+{
+    FntrKlavoria *window = openFocused();
+    auto *field = control<ChampTexte>(window, "ChampTexte");
+    QTest::keyClicks(field, QStringLiteral("abc"));
+    auto *clear = control<QPushButton>(window, "BtnToutEffacer");
+    QWidget *focused = field;
+    for (int i = 0; i < 12 && !clear->hasFocus(); ++i) {
+        QTest::keyClick(focused, Qt::Key_Tab);
+        focused = QApplication::focusWidget();
+    }
+    QVERIFY(clear->hasFocus());
+    QTest::keyClick(clear, Qt::Key_Space);
+    QVERIFY(field->toPlainText().isEmpty());
 }
 
 void TestAccessibility::menuBarFromTheKeyboard()

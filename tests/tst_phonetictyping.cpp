@@ -110,6 +110,7 @@ private Q_SLOTS:
     void menuItemAndShortcut();
     void frameAroundTheField();
     void announced();
+    void tooltipsTellTheCodes();
 
 private:
     FntrKlavoria *m_window = nullptr;
@@ -446,6 +447,22 @@ void TestPhoneticTyping::announced()
     QCOMPARE(description(), QString());
     selectKeyboard("BtnPolFra");
     QCOMPARE(description(), QString());
+}
+
+// The keys show symbols: while typing phonetically, a sighted user learns
+// from the tooltip which characters to type.
+void TestPhoneticTyping::tooltipsTellTheCodes()
+{
+    const auto tip = [this](const char *key) {
+        return control<QPushButton>(m_window, key)->toolTip();
+    };
+    QCOMPARE(tip("BevelButton15"), QStringLiteral("ball(on)\nSaisie phonétique : I majuscule"));
+    QCOMPARE(tip("BevelButton52"), QStringLiteral("b(ee)r\nSaisie phonétique : q puis F majuscule"));
+    QCOMPARE(tip("BtnCrochetG"), QStringLiteral("Saisie phonétique : crochet ouvrant"));
+    m_window->setPhoneticTyping(false);
+    QCOMPARE(tip("BevelButton15"), QStringLiteral("ball(on)"));
+    QCOMPARE(tip("BevelButton52"), QStringLiteral("b(ee)r"));
+    QCOMPARE(tip("BtnCrochetG"), QString());
 }
 
 QTEST_MAIN(TestPhoneticTyping)

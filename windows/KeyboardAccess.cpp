@@ -6,6 +6,7 @@
 
 #include "windows/FntrKlavoria.h"
 
+#include "keyboard/KeyDescriptions.h"
 #include "keyboard/KeyTable.h"
 #include "workspace/ChampTexte.h"
 
@@ -175,4 +176,13 @@ void FntrKlavoria::showPhoneticTyping()
                           : QStringLiteral("Saisie phonétique, clavier anglais");
     }
     m_champTexte->setAccessibleDescription(description);
+
+    // The keys show symbols, not the codes that type them: while typing
+    // phonetically, their tooltips tell the code too.
+    for (const KeyTable::KeyDef &key : KeyTable::Keys) {
+        QString tip = QString::fromUtf8(key.tooltip);
+        if (m_phoneticTyping)
+            tip += (tip.isEmpty() ? QString() : QStringLiteral("\n")) + KeyTable::typingHint(key);
+        centralWidget()->findChild<QPushButton *>(QLatin1String(key.name))->setToolTip(tip);
+    }
 }

@@ -3,8 +3,9 @@
 the accessibility bus of at-spi2-core, and reads its accessible tree from
 this other process, as a screen reader does: the key of the French keyboard
 for "ɔ̃" must be named "ɔ̃" and described by its example word, the bold
-button must be named "Gras", and switching phonetic typing on from its menu
-item must be announced on the text field. Exits 77 (skipped) with a message
+button must be named "Gras", switching phonetic typing on from its menu
+item must be announced on the text field; without phonetic fonts, the alert
+must be an alert named by its heading. Exits 77 (skipped) with a message
 where Xvfb, the buses or the Python bindings of AT-SPI are not available."""
 
 import argparse
@@ -110,19 +111,22 @@ class Machine:
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.processes.append(launcher)
 
-    def program_env(self):
-        fonts = self.root / "fonts"
+    def program_env(self, families):
+        """A home and fonts where exactly these phonetic families are
+        installed, besides the system's fonts."""
+        root = Path(tempfile.mkdtemp(dir=self.root))
+        fonts = root / "fonts"
         fonts.mkdir()
-        for family in ("Ortavine", "OrtavineGB"):
+        for family in families:
             for style in STYLES:
                 shutil.copy(Path(ARGS.fonts_dir) / f"{family}-{style}.ttf", fonts)
-        home = self.root / "home"
+        home = root / "home"
         home.mkdir()
-        config = self.root / "fonts.conf"
+        config = root / "fonts.conf"
         config.write_text(
             '<?xml version="1.0"?>\n<fontconfig>\n'
             '  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>\n'
-            f'  <dir>{fonts}</dir>\n  <cachedir>{self.root / "cache"}</cachedir>\n'
+            f'  <dir>{fonts}</dir>\n  <cachedir>{root / "cache"}</cachedir>\n'
             '</fontconfig>\n', encoding="utf-8")
         env = dict(self.env)
         env.update(HOME=str(home), XDG_CONFIG_HOME=str(home / ".config"),
@@ -198,18 +202,24 @@ def walk(node, depth=0):
             yield from walk(child, depth + 1)
 
 
-class SeenFromAnotherProcess(unittest.TestCase):
+class ProgramTest(unittest.TestCase):
+    """Runs the program with these phonetic fonts for the tests of a class."""
     machine = None
     Atspi = None
+    families = ()
     app = None
 
     @classmethod
     def setUpClass(cls):
-        cls.program = cls.machine.start([ARGS.klavoria], cls.machine.program_env())
+        cls.program = cls.machine.start([ARGS.klavoria], cls.machine.program_env(cls.families))
         cls.app = wait_for(lambda: application(cls.Atspi, "Klavoria"),
                            "the program on the accessibility bus")
-        # The window and its controls appear when the window is mapped.
-        wait_for(lambda: cls.find(name="Gras"), "the main window's controls")
+
+    @classmethod
+    def tearDownClass(cls):
+        stop(cls.program)
+        wait_for(lambda: application(cls.Atspi, "Klavoria") is None,
+                 "the program to leave the accessibility bus")
 
     @classmethod
     def find(cls, **wanted):
@@ -222,6 +232,16 @@ class SeenFromAnotherProcess(unittest.TestCase):
             if all(values[key] == value for key, value in wanted.items()):
                 return node
         return None
+
+
+class SeenFromAnotherProcess(ProgramTest):
+    families = ("Ortavine", "OrtavineGB")
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        # The window and its controls appear when the window is mapped.
+        wait_for(lambda: cls.find(name="Gras"), "the main window's controls")
 
     def test_nasal_vowel_key_named_by_its_symbol(self):
         key = self.find(name="ɔ̃")
@@ -267,6 +287,15 @@ class SeenFromAnotherProcess(unittest.TestCase):
         self.assertIn("Klavoria", names)
 
 
+class AlertSeenFromAnotherProcess(ProgramTest):
+    families = ()
+
+    def test_alert_named_by_its_heading(self):
+        heading = "Les polices Ortavine et OrtavineGB ne sont pas installées!"
+        alert = wait_for(lambda: self.find(name=heading), "the alert")
+        self.assertEqual(alert.get_role_name(), "alert")
+
+
 def main():
     global ARGS
     parser = argparse.ArgumentParser()
@@ -277,8 +306,8 @@ def main():
         machine = None
         try:
             machine = Machine(Path(folder))
-            SeenFromAnotherProcess.machine = machine
-            SeenFromAnotherProcess.Atspi = atspi(machine)
+            ProgramTest.machine = machine
+            ProgramTest.Atspi = atspi(machine)
             result = unittest.main(argv=[sys.argv[0]] + rest, verbosity=2, exit=False).result
         except Skip as reason:
             print(f"skipped: {reason}")
