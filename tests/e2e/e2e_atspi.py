@@ -260,6 +260,11 @@ class SeenFromAnotherProcess(ProgramTest):
         self.assertIn(bold.get_role_name(), ("check box", "toggle button", "push button"))
         self.assertIsNone(self.find(name="G", role="check box"))
 
+    def test_popups_named_by_their_labels(self):
+        for name in ("Police de texte", "Taille", "Couleur"):
+            self.assertIsNotNone(self.find(name=name, role="combo box"), name)
+        self.assertIsNone(self.find(name="12", role="combo box"))
+
     def test_phonetic_typing_announced(self):
         field = self.find(name="Texte", role="text")
         item = self.find(name="Saisie phonétique", role="menu item")
