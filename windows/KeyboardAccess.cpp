@@ -45,6 +45,12 @@ constexpr ControlAccess ControlAccesses[] = {
 constexpr int TypingFrameWidth = 3;
 constexpr QRgb TypingFrameColour = qRgb(230, 110, 0);
 
+KeyTable::Keyboard keyboardOfPage(int page)
+{
+    return page == KeyTable::pageIndex(KeyTable::Keyboard::French) ? KeyTable::Keyboard::French
+                                                                   : KeyTable::Keyboard::English;
+}
+
 } // namespace
 
 // Draws the band on the field's parent, so that it adds no widget to what
@@ -133,21 +139,11 @@ void FntrKlavoria::setPhoneticTyping(bool on)
     Q_EMIT phoneticTypingChanged(on);
 }
 
-namespace {
-
-KeyTable::Keyboard keyboardOfPage(int page)
-{
-    return page == KeyTable::pageIndex(KeyTable::Keyboard::French) ? KeyTable::Keyboard::French
-                                                                   : KeyTable::Keyboard::English;
-}
-
-} // namespace
-
 bool FntrKlavoria::typePhonetic(const QString &typed)
 {
     if (!m_phoneticTyping)
         return false;
-    // Anything else than codes of the shown keyboard (space, digits, Return,
+    // Anything but codes of the shown keyboard (space, digits, Return,
     // Backspace) is typed as usual, in the toolbar's attributes.
     const KeyTable::Keyboard keyboard = keyboardOfPage(m_pagePanel1->currentIndex());
     for (const QChar c : typed) {
