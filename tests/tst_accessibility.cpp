@@ -242,8 +242,9 @@ void TestAccessibility::everyKeyListed()
 {
     const FntrKlavoria *window = TestSupport::openMainWindow();
     QStringList inWindow;
-    for (const char *panel : {"PagePanel1", "PagePanel2"}) {
-        for (const QPushButton *button : control<QStackedWidget>(window, panel)->findChildren<QPushButton *>())
+    for (const char *name : {"PagePanel1", "PagePanel2"}) {
+        const auto *panel = control<QStackedWidget>(window, name);
+        for (const QPushButton *button : panel->findChildren<QPushButton *>())
             inWindow.append(button->objectName());
     }
     QStringList listed;
@@ -361,8 +362,9 @@ void TestAccessibility::alertName_data()
     QTest::addColumn<bool>("orta");
     QTest::addColumn<bool>("ortaGB");
     QTest::addColumn<QString>("name");
-    QTest::newRow("neither") << false << false
-                             << QStringLiteral("Les polices Ortavine et OrtavineGB ne sont pas installées!");
+    QTest::newRow("neither")
+        << false << false
+        << QStringLiteral("Les polices Ortavine et OrtavineGB ne sont pas installées!");
     QTest::newRow("only Ortavine") << true << false
                                    << QStringLiteral("La police OrtavineGB n'est pas installée!");
     QTest::newRow("only OrtavineGB") << false << true
