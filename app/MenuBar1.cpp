@@ -38,6 +38,7 @@ void MenuBar1::attachToMainWindows()
                 &FntrKlavoria::AProposDe);
         connect(bar->item(QStringLiteral("FichierPréférences")), &QAction::triggered, window,
                 &FntrKlavoria::FichierPreferences);
+        window->setTranscribeCommand(bar->item(QStringLiteral("PhonetiqueTranscrire")));
         QAction *typing = bar->item(QStringLiteral("SaisiePhonetique"));
         typing->setChecked(window->phoneticTyping());
         connect(typing, &QAction::toggled, window, &FntrKlavoria::setPhoneticTyping);
@@ -97,6 +98,11 @@ MenuBar1::MenuBar1(QWidget *parent)
     // Commands that work on phonetic text, after the two standard menus.
     QMenu *phoneticMenu = addMenu(QStringLiteral("Phonétique"));
     phoneticMenu->setObjectName(QStringLiteral("PhonetiqueMenu"));
+    // A command the speech engine cannot serve says why in its tooltip.
+    phoneticMenu->setToolTipsVisible(true);
+    // Run by the main window (setTranscribeCommand).
+    addItem(phoneticMenu, "PhonetiqueTranscrire", QStringLiteral("Transcrire"),
+            QKeySequence(Qt::CTRL | Qt::Key_T), QAction::NoRole);
     // Checked while typed codes go in as phonetic symbols (the main window's).
     addItem(phoneticMenu, "SaisiePhonetique", QStringLiteral("Saisie phonétique"),
             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), QAction::NoRole)

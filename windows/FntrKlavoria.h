@@ -15,15 +15,19 @@
 // - The window's behaviour is split by subject: opening, keys and radio
 //   buttons (FntrKlavoria.cpp), the toolbar and typing (Formatting.cpp), copy
 //   and print (CopyPrint.cpp), clearing and the quit confirmation
-//   (ClearQuit.cpp), names for assistive technology, keyboard routes and
-//   phonetic typing (KeyboardAccess.cpp). The menu bar (app/MenuBar1) is
-//   the application's: it is given to the window through setSetup().
+//   (ClearQuit.cpp), the suggested transcription (Transcrire.cpp), names
+//   for assistive technology, keyboard routes and phonetic typing
+//   (KeyboardAccess.cpp). The menu bar (app/MenuBar1) is the application's:
+//   it is given to the window through setSetup().
 
 #include <QMainWindow>
+#include <QPointer>
+#include <QTextCursor>
 #include <functional>
 
 class ChampTexte;
 class PhoneticTypingFrame;
+class QAction;
 class QComboBox;
 class QPrinter;
 class QPushButton;
@@ -54,6 +58,14 @@ public:
     // Menu commands
     void AProposDe();
     void FichierPreferences();
+    void PhonetiqueTranscrire();
+
+    // The "Transcrire" command of the menu bar: the window runs it, shows it
+    // in the text field's context menu, and disables it with the reason when
+    // the speech engine cannot serve the shown keyboard's language.
+    void setTranscribeCommand(QAction *command);
+    // True while a transcription is being worked out off the UI thread.
+    bool isTranscribing() const;
 
     // Phonetic typing: while it is on, a typed character that is a code of
     // the shown keyboard goes into the field in that keyboard's phonetic
@@ -107,6 +119,11 @@ private:
     void BtnQuitterAction();
     bool mayClose();
 
+    // Transcription
+    void transcriptionDone(int page, const QString &reason, const QString &codes);
+    void updateTranscribeCommand();
+    int shownPage() const;
+
     ChampTexte *m_champTexte = nullptr;
     QRadioButton *m_btnPolFra = nullptr;
     QRadioButton *m_btnPolAng = nullptr;
@@ -120,4 +137,10 @@ private:
     QPushButton *m_btnSouligne = nullptr;
     bool m_phoneticTyping = false;
     PhoneticTypingFrame *m_typingFrame = nullptr;
+
+    QPointer<QAction> m_transcribeCommand;
+    QString m_unavailable[2]; // why the engine cannot transcribe, by page
+    bool m_transcribing = false;
+    QTextCursor m_transcribed; // follows the words being transcribed
+    QString m_transcribedText;
 };
