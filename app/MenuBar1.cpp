@@ -2,6 +2,7 @@
 #include "app/MenuBar1.h"
 
 #include "windows/FntrKlavoria.h"
+#include "workspace/ChampTexte.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,6 +40,10 @@ void MenuBar1::attachToMainWindows()
         connect(bar->item(QStringLiteral("FichierPréférences")), &QAction::triggered, window,
                 &FntrKlavoria::FichierPreferences);
         window->setTranscribeCommand(bar->item(QStringLiteral("PhonetiqueTranscrire")));
+        QAction *copyUnicode = bar->item(QStringLiteral("PhonetiqueCopierUnicode"));
+        connect(copyUnicode, &QAction::triggered, window, &FntrKlavoria::CopierAPIUnicode);
+        if (auto *field = window->findChild<ChampTexte *>(QStringLiteral("ChampTexte")))
+            field->addContextAction(copyUnicode);
         QAction *typing = bar->item(QStringLiteral("SaisiePhonetique"));
         typing->setChecked(window->phoneticTyping());
         connect(typing, &QAction::toggled, window, &FntrKlavoria::setPhoneticTyping);
@@ -103,6 +108,10 @@ MenuBar1::MenuBar1(QWidget *parent)
     // Run by the main window (setTranscribeCommand).
     addItem(phoneticMenu, "PhonetiqueTranscrire", QStringLiteral("Transcrire"),
             QKeySequence(Qt::CTRL | Qt::Key_T), QAction::NoRole);
+    // The whole text, as "Copier" takes it, for people without the phonetic
+    // fonts; the main window handles it.
+    addItem(phoneticMenu, "PhonetiqueCopierUnicode", QStringLiteral("Copier en API Unicode"),
+            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), QAction::NoRole);
     // Checked while typed codes go in as phonetic symbols (the main window's).
     addItem(phoneticMenu, "SaisiePhonetique", QStringLiteral("Saisie phonétique"),
             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), QAction::NoRole)

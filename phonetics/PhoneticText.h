@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <memory>
 #include <optional>
 
 class QTextDocument;
@@ -49,7 +50,27 @@ CodesResult toCodes(QStringView unicode, Keyboard keyboard);
 
 // The characters [from, to) of a styled document as Unicode text: runs in a
 // phonetic font converted by that font's table, every other run unchanged,
-// paragraph and line breaks as "\n".
+// paragraph and line breaks as "\n". A run without a family of its own is in
+// the document's default font.
 QString documentToUnicode(const QTextDocument &document, int from, int to);
+
+// Whether the keyboard's phonetic font draws the keyboard's Unicode IPA as it
+// stands: no symbol holds a character that is a code for another symbol.
+// True of OrtavineGB; Ortavine draws the letters e, u and j of French IPA
+// as ə, y and ʒ.
+bool fontDrawsUnicode(Keyboard keyboard);
+
+// Installed fonts that draw every symbol of both keyboards, for receivers
+// that do not have the phonetic fonts.
+const QStringList &ipaFamilies();
+
+// The font list for Unicode IPA typed with a keyboard: its phonetic font
+// first where that font draws it right, then ipaFamilies().
+QStringList unicodeFamilies(Keyboard keyboard);
+
+// The characters [from, to) of a styled document as a new document whose
+// phonetic runs hold Unicode IPA in unicodeFamilies(); sizes, styles,
+// colours and paragraphs are kept. Its text is documentToUnicode()'s.
+std::unique_ptr<QTextDocument> documentAsUnicode(const QTextDocument &document, int from, int to);
 
 } // namespace Phonetics
