@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -108,6 +109,7 @@ FntrKlavoria::FntrKlavoria(QWidget *parent)
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     createControls();
+    QCoreApplication::instance()->installEventFilter(this);
 }
 
 FntrKlavoria::~FntrKlavoria()

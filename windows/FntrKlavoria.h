@@ -19,6 +19,8 @@
 //   for assistive technology, keyboard routes and phonetic typing
 //   (KeyboardAccess.cpp). The menu bar (app/MenuBar1) is the application's:
 //   it is given to the window through setSetup().
+// - Every quit request asks this window first, since only it holds what can
+//   be lost; closing it from the window manager is a quit request.
 
 #include <QMainWindow>
 #include <QPointer>
@@ -33,6 +35,7 @@ class QPrinter;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
+class QTextCharFormat;
 
 class FntrKlavoria : public QMainWindow
 {
@@ -81,6 +84,7 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     explicit FntrKlavoria(QWidget *parent = nullptr);
@@ -112,6 +116,7 @@ private:
     void selectFontRow(const QString &family);
     void selectSizeRow(qint64 row);
     qreal selectedPointSize() const;
+    QTextCharFormat toolbarAttributes() const;
 
     // Copy, print, clear, quit
     void copyWholeText(void (ChampTexte::*copy)());
@@ -120,6 +125,7 @@ private:
     void BtnToutEffacerAction();
     void BtnQuitterAction();
     bool mayClose();
+    bool closeForQuit();
 
     // Transcription
     void transcriptionDone(int page, const QString &reason, const QString &codes);
@@ -139,6 +145,7 @@ private:
     QPushButton *m_btnSouligne = nullptr;
     bool m_phoneticTyping = false;
     PhoneticTypingFrame *m_typingFrame = nullptr;
+    bool m_askingToQuit = false;
 
     QPointer<QAction> m_transcribeCommand;
     QString m_unavailable[2]; // why the engine cannot transcribe, by page

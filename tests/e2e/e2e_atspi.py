@@ -159,8 +159,8 @@ def atspi(machine):
     except (ImportError, ValueError) as error:
         raise Skip(f"the AT-SPI bindings are missing (python3-gi, gir1.2-atspi-2.0): {error}")
     try:
-        wait_for(lambda: accessibility_bus(machine.env["DBUS_SESSION_BUS_ADDRESS"]),
-                 "the accessibility bus", 10)
+        wait_for(lambda: registry_ready(machine.env["DBUS_SESSION_BUS_ADDRESS"]),
+                 "the accessibility bus and its registry", 10)
     except AssertionError as error:
         raise Skip(f"the accessibility bus did not start: {error}")
     if Atspi.init() not in (0, 1):  # 1: already initialised
@@ -168,20 +168,32 @@ def atspi(machine):
     return Atspi
 
 
-def accessibility_bus(session_address):
-    """The accessibility bus's address, once its launcher answers."""
+def registry_ready(session_address):
+    """Whether the accessibility bus answers and its registry runs. A program
+    started before the registry would never appear on the bus."""
     from gi.repository import Gio, GLib
+    flags = (Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
+             | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION)
     try:
-        session = Gio.DBusConnection.new_for_address_sync(
-            session_address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
-            | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
-        reply = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress",
-                                  None, GLib.VariantType.new("(s)"),
-                                  Gio.DBusCallFlags.NO_AUTO_START, 1000, None)
+        session = Gio.DBusConnection.new_for_address_sync(session_address, flags, None, None)
+        address = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus",
+                                    "GetAddress", None, GLib.VariantType.new("(s)"),
+                                    Gio.DBusCallFlags.NO_AUTO_START, 1000, None).unpack()[0]
         session.close_sync(None)
-        return reply.unpack()[0]
+        bus = Gio.DBusConnection.new_for_address_sync(address, flags, None, None)
+        # Starts the registry if it is not running yet, and waits for it.
+        bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                      "StartServiceByName", GLib.Variant("(su)", ("org.a11y.atspi.Registry", 0)),
+                      GLib.VariantType.new("(u)"), Gio.DBusCallFlags.NONE, 5000, None)
+        running = bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                "org.freedesktop.DBus", "NameHasOwner",
+                                GLib.Variant("(s)", ("org.a11y.atspi.Registry",)),
+                                GLib.VariantType.new("(b)"), Gio.DBusCallFlags.NONE, 1000,
+                                None).unpack()[0]
+        bus.close_sync(None)
+        return running
     except GLib.Error:
-        return None
+        return False
 
 
 def application(Atspi, name):
