@@ -18,8 +18,9 @@ import time
 import unittest
 from pathlib import Path
 
+import xsession
+
 SKIPPED = 77
-STYLES = ("Regular", "Bold", "Italic", "BoldItalic")
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 TIMEOUT = 30
 
@@ -41,19 +42,9 @@ def read_line_from(command, env, what):
     with os.fdopen(read_end) as pipe:
         line = pipe.readline().strip()
     if not line:
-        stop(process)
+        xsession.stop(process)
         raise Skip(f"{what} did not start")
     return process, line
-
-
-def stop(process):
-    if process.poll() is None:
-        process.terminate()
-        try:
-            process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
 
 
 def pump_events():
@@ -77,8 +68,8 @@ def wait_for(condition, what, timeout=TIMEOUT):
 
 
 class Machine:
-    """Xvfb, a session bus, the accessibility bus and a private home with
-    both phonetic fonts; everything started here is stopped by close()."""
+    """Xvfb, a session bus and the accessibility bus; everything started
+    here is stopped by close()."""
 
     def __init__(self, root):
         self.processes = []
@@ -95,11 +86,8 @@ class Machine:
                     and key not in ("FONTCONFIG_FILE", "FONTCONFIG_PATH", "DISPLAY")}
         self.env["XDG_RUNTIME_DIR"] = str(runtime)
 
-        xvfb, number = read_line_from(
-            ["Xvfb", "-displayfd", "{fd}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-            self.env, "Xvfb")
+        xvfb, self.env["DISPLAY"] = xsession.start_xvfb()
         self.processes.append(xvfb)
-        self.env["DISPLAY"] = f":{number}"
 
         bus, address = read_line_from(
             ["dbus-daemon", "--session", "--nofork", "--print-address={fd}"], self.env,
@@ -111,29 +99,16 @@ class Machine:
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.processes.append(launcher)
 
-    def program_env(self, families):
-        """A home and fonts where exactly these phonetic families are
-        installed, besides the system's fonts."""
-        root = Path(tempfile.mkdtemp(dir=self.root))
-        fonts = root / "fonts"
-        fonts.mkdir()
-        for family in families:
-            for style in STYLES:
-                shutil.copy(Path(ARGS.fonts_dir) / f"{family}-{style}.ttf", fonts)
-        home = root / "home"
-        home.mkdir()
-        config = root / "fonts.conf"
-        config.write_text(
-            '<?xml version="1.0"?>\n<fontconfig>\n'
-            '  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>\n'
-            f'  <dir>{fonts}</dir>\n  <cachedir>{root / "cache"}</cachedir>\n'
-            '</fontconfig>\n', encoding="utf-8")
-        env = dict(self.env)
-        env.update(HOME=str(home), XDG_CONFIG_HOME=str(home / ".config"),
-                   XDG_DATA_HOME=str(home / ".local/share"),
-                   XDG_CACHE_HOME=str(home / ".cache"), FONTCONFIG_FILE=str(config),
-                   QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-                   LANG="fr_FR.UTF-8")
+    def program_env(self, font_dirs):
+        """A fresh home on this machine's display and buses, where the
+        phonetic fonts are those of font_dirs."""
+        env = xsession.fresh_environment(tempfile.mkdtemp(dir=self.root), self.env["DISPLAY"],
+                                         font_dirs)
+        for key in [key for key in env if key.startswith(("DBUS_", "AT_SPI"))]:
+            del env[key]
+        env.update(XDG_RUNTIME_DIR=self.env["XDG_RUNTIME_DIR"],
+                   DBUS_SESSION_BUS_ADDRESS=self.env["DBUS_SESSION_BUS_ADDRESS"],
+                   QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         return env
 
     def start(self, command, env):
@@ -144,7 +119,7 @@ class Machine:
 
     def close(self):
         for process in reversed(self.processes):
-            stop(process)
+            xsession.stop(process)
 
 
 def atspi(machine):
@@ -215,21 +190,22 @@ def walk(node, depth=0):
 
 
 class ProgramTest(unittest.TestCase):
-    """Runs the program with these phonetic fonts for the tests of a class."""
+    """Runs the program with the phonetic fonts of these folders for the
+    tests of a class."""
     machine = None
     Atspi = None
-    families = ()
     app = None
 
     @classmethod
     def setUpClass(cls):
-        cls.program = cls.machine.start([ARGS.klavoria], cls.machine.program_env(cls.families))
+        cls.program = cls.machine.start([ARGS.klavoria],
+                                        cls.machine.program_env(cls.font_dirs()))
         cls.app = wait_for(lambda: application(cls.Atspi, "Klavoria"),
                            "the program on the accessibility bus")
 
     @classmethod
     def tearDownClass(cls):
-        stop(cls.program)
+        xsession.stop(cls.program)
         wait_for(lambda: application(cls.Atspi, "Klavoria") is None,
                  "the program to leave the accessibility bus")
 
@@ -247,7 +223,9 @@ class ProgramTest(unittest.TestCase):
 
 
 class SeenFromAnotherProcess(ProgramTest):
-    families = ("Ortavine", "OrtavineGB")
+    @staticmethod
+    def font_dirs():
+        return [ARGS.fonts_dir]  # both phonetic fonts
 
     @classmethod
     def setUpClass(cls):
@@ -305,7 +283,9 @@ class SeenFromAnotherProcess(ProgramTest):
 
 
 class AlertSeenFromAnotherProcess(ProgramTest):
-    families = ()
+    @staticmethod
+    def font_dirs():
+        return []  # neither phonetic font
 
     def test_alert_named_by_its_heading(self):
         heading = "Les polices Ortavine et OrtavineGB ne sont pas installées!"
