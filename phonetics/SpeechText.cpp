@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "phonetics/SpeechText.h"
+
+#include "phonetics/PhonemeMnemonics.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFragment>
+
+namespace Phonetics {
+
+namespace {
+
+// One run being gathered: codes are converted once the run is whole, so a
+// two-code key split across formats still makes its one phoneme.
+struct Run
+{
+    std::optional<Keyboard> phonetic; // nullopt for ordinary text
+    QString text;
+};
+
+bool hasSomethingToSay(QStringView text)
+{
+    for (const QChar c : text) {
+        if (c.isLetterOrNumber())
+            return true;
+    }
+    return false;
+}
+
+void flush(QList<SpeechPart> &parts, Run &run, Keyboard textLanguage)
+{
+    SpeechPart part;
+    if (run.phonetic) {
+        part = {SpeechEngine::Input::Mnemonics, *run.phonetic,
+                mnemonicsOfCodes(run.text, *run.phonetic)};
+        if (part.input.isEmpty())
+            part = {};
+    } else if (hasSomethingToSay(run.text)) {
+        part = {SpeechEngine::Input::Text, textLanguage, run.text.trimmed()};
+    }
+    run.text.clear();
+    if (part.input.isEmpty())
+        return;
+    if (!parts.isEmpty() && parts.last().kind == part.kind
+        && parts.last().language == part.language) {
+        // Only white space or silent codes came between them.
+        parts.last().input += QLatin1Char(' ') + part.input;
+        return;
+    }
+    parts.append(part);
+}
+
+} // namespace
+
+QList<SpeechPart> speechOf(const QTextDocument &document, int from, int to, Keyboard textLanguage)
+{
+    QList<SpeechPart> parts;
+    Run run;
+    for (QTextBlock block = document.findBlock(from); block.isValid() && block.position() <= to;
+         block = block.next()) {
+        if (block.position() > from)
+            run.text += QLatin1Char('\n');
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int start = qMax(from, fragment.position());
+            const int end = qMin(to, fragment.position() + fragment.length());
+            if (start >= end)
+                continue;
+            const auto phonetic =
+                keyboardOfFamilies(fragment.charFormat().fontFamilies().toStringList());
+            if (phonetic != run.phonetic) {
+                flush(parts, run, textLanguage);
+                run.phonetic = phonetic;
+            }
+            QString text = fragment.text().mid(start - fragment.position(), end - start);
+            text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+            run.text += text;
+        }
+    }
+    flush(parts, run, textLanguage);
+    return parts;
+}
+
+} // namespace Phonetics
