@@ -38,6 +38,7 @@ void MenuBar1::attachToMainWindows()
                 &FntrKlavoria::AProposDe);
         connect(bar->item(QStringLiteral("FichierPréférences")), &QAction::triggered, window,
                 &FntrKlavoria::FichierPreferences);
+        window->setListenCommand(bar->item(QStringLiteral("PhonetiqueEcouter")));
     });
 }
 
@@ -93,6 +94,11 @@ MenuBar1::MenuBar1(QWidget *parent)
     // Commands that work on phonetic text, after the two standard menus.
     QMenu *phoneticMenu = addMenu(QStringLiteral("Phonétique"));
     phoneticMenu->setObjectName(QStringLiteral("PhonetiqueMenu"));
+    // A command the speech engine cannot serve says why in its tooltip.
+    phoneticMenu->setToolTipsVisible(true);
+    // Run by the main window (setListenCommand).
+    addItem(phoneticMenu, "PhonetiqueEcouter", QStringLiteral("Écouter"),
+            QKeySequence(Qt::CTRL | Qt::Key_E), QAction::NoRole);
 
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget *, QWidget *now) { followFocus(now); });

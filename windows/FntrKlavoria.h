@@ -15,18 +15,21 @@
 // - The window's behaviour is split by subject: opening, keys and radio
 //   buttons (FntrKlavoria.cpp), the toolbar and typing (Formatting.cpp), copy
 //   and print (CopyPrint.cpp), clearing and the quit confirmation
-//   (ClearQuit.cpp). The menu bar (app/MenuBar1) is the application's: it is
+//   (ClearQuit.cpp); "Écouter" and the keys' context menus are
+//   SpeechCommands'. The menu bar (app/MenuBar1) is the application's: it is
 //   given to the window through setSetup().
 
 #include <QMainWindow>
 #include <functional>
 
 class ChampTexte;
+class QAction;
 class QComboBox;
 class QPrinter;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
+class SpeechCommands;
 
 class FntrKlavoria : public QMainWindow
 {
@@ -52,6 +55,12 @@ public:
     // Menu commands
     void AProposDe();
     void FichierPreferences();
+    void PhonetiqueEcouter();
+
+    // The menu bar's "Écouter": the window runs it and offers it in the text
+    // field's context menu.
+    void setListenCommand(QAction *command);
+    SpeechCommands *speechCommands() const { return m_speech; }
 
     ~FntrKlavoria() override;
 
@@ -104,4 +113,5 @@ private:
     QPushButton *m_btnGras = nullptr;
     QPushButton *m_btnItalique = nullptr;
     QPushButton *m_btnSouligne = nullptr;
+    SpeechCommands *m_speech = nullptr;
 };
