@@ -7,10 +7,12 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ clang
     qt6-base-dev qt6-translations-l10n libgl-dev
+    qt6-multimedia-dev libqt6multimedia6
     libespeak-ng-dev espeak-ng-data
     python3 python3-fonttools python3-munkres fonts-sil-charis fontconfig
     fonts-liberation2
     xvfb xauth xclip xdotool x11-utils poppler-utils imagemagick
+    pulseaudio pulseaudio-utils
     pkgconf libxcb1-dev
     appstream desktop-file-utils shared-mime-info dpkg-dev file
 )

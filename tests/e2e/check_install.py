@@ -18,6 +18,7 @@ APP_ID = "org.klavoria.Klavoria"
 MIME_TYPE = "application/x-klavoria-preferences"
 EXPECTED = [
     "bin/klavoria",
+    "lib/klavoria/plugins/klavoria_audio.so",
     f"share/applications/{APP_ID}.desktop",
     f"share/metainfo/{APP_ID}.metainfo.xml",
     f"share/mime/packages/{APP_ID}.xml",
@@ -33,6 +34,7 @@ EXPECTED = [
 REMOVAL = """
 xargs -d '\\n' rm -f -- < "$BUILD/install_manifest.txt"
 rmdir ~/.local/share/fonts/truetype/klavoria ~/.local/share/klavoria ~/.local/share/doc/klavoria
+rmdir ~/.local/lib/klavoria/plugins ~/.local/lib/klavoria
 fc-cache -f ~/.local/share/fonts
 update-mime-database ~/.local/share/mime
 """
@@ -81,6 +83,7 @@ class InstallForUser(unittest.TestCase):
                 if p.is_file() and not str(p.relative_to(self.prefix)).startswith("share/mime/")]
         self.assertEqual(left, [])
         self.assertFalse((self.prefix / "share/fonts/truetype/klavoria").exists())
+        self.assertFalse((self.prefix / "lib/klavoria").exists())
         self.assertFalse({"Ortavine", "OrtavineGB"} & self.families())
         globs = (self.prefix / "share/mime/globs2").read_text(encoding="utf-8")
         self.assertNotIn("klav", globs)
