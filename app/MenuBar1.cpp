@@ -38,6 +38,7 @@ void MenuBar1::attachToMainWindows()
                 &FntrKlavoria::AProposDe);
         connect(bar->item(QStringLiteral("FichierPréférences")), &QAction::triggered, window,
                 &FntrKlavoria::FichierPreferences);
+        window->setTranscribeCommand(bar->item(QStringLiteral("PhonetiqueTranscrire")));
         window->setListenCommand(bar->item(QStringLiteral("PhonetiqueEcouter")));
     });
 }
@@ -96,6 +97,9 @@ MenuBar1::MenuBar1(QWidget *parent)
     phoneticMenu->setObjectName(QStringLiteral("PhonetiqueMenu"));
     // A command the speech engine cannot serve says why in its tooltip.
     phoneticMenu->setToolTipsVisible(true);
+    // Run by the main window (setTranscribeCommand).
+    addItem(phoneticMenu, "PhonetiqueTranscrire", QStringLiteral("Transcrire"),
+            QKeySequence(Qt::CTRL | Qt::Key_T), QAction::NoRole);
     // Run by the main window (setListenCommand).
     addItem(phoneticMenu, "PhonetiqueEcouter", QStringLiteral("Écouter"),
             QKeySequence(Qt::CTRL | Qt::Key_E), QAction::NoRole);

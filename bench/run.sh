@@ -25,7 +25,7 @@ done
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" -j2 --target klavoria klavoria_fonts klavoria_startwatch \
-    klavoria_bench_plainwindow klavoria_bench >/dev/null
+    klavoria_bench_plainwindow klavoria_bench klavoria_bench_transcription >/dev/null
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -163,3 +163,9 @@ for row in "${rows[@]}"; do
     printf '| %-34s | %12s | %12s | %6.2f | %s | %-4s | %9s | %-4s |\n' \
         "$name" "$a" "$b" "$r" "$target" "$met" "$off" "$offmet"
 done
+
+# "Transcrire": agreement with the hand-made lists and speed, through the
+# real speech engine (no baseline: plain Qt has no transcription).
+echo
+echo "Transcription (tests/data reference lists, real speech engine):"
+run_env "$build/bench/klavoria_bench_transcription" | sed 's/^RESULT /  /'

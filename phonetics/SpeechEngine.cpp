@@ -3,6 +3,7 @@
 
 #include <espeak-ng/speak_lib.h>
 
+#include <QLibrary>
 #include <QMutex>
 #include <QMutexLocker>
 #include <atomic>
@@ -12,6 +13,12 @@
 namespace Phonetics {
 
 namespace {
+
+QString libraryMissing()
+{
+    return QStringLiteral("Le moteur vocal (espeak-ng) est introuvable : "
+                          "installez le paquet libespeak-ng1.");
+}
 
 QString dataMissing()
 {
@@ -54,6 +61,11 @@ int index(Keyboard language)
 class Espeak final : public SpeechEngine
 {
 public:
+    explicit Espeak(const QString &library)
+        : m_library(library, 1)
+    {
+    }
+
     QString unavailableReason(Keyboard language) override
     {
         const QMutexLocker lock(&m_mutex);
@@ -89,8 +101,8 @@ public:
         const QByteArray utf8 = text.toUtf8();
         Synthesis synthesis{&sink, m_rate};
         s_synthesis = &synthesis;
-        const espeak_ERROR result = espeak_Synth(utf8.constData(), size_t(utf8.size()) + 1, 0,
-                                                 POS_CHARACTER, 0, flags, nullptr, nullptr);
+        const espeak_ERROR result = m_api.synth(utf8.constData(), size_t(utf8.size()) + 1, 0,
+                                                POS_CHARACTER, 0, flags, nullptr, nullptr);
         s_synthesis = nullptr;
         return result == EE_OK;
     }
@@ -98,7 +110,7 @@ public:
     int sampleRate() override
     {
         const QMutexLocker lock(&m_mutex);
-        return load() ? m_rate : 0;
+        return load().isEmpty() ? m_rate : 0;
     }
 
 private:
@@ -109,28 +121,55 @@ private:
         bool stopped = false;
     };
 
-    // Loads the library's data once; false when it is missing.
-    bool load()
+    // The library's functions, resolved when it is first used: loading it
+    // with the program would cost every start-up its sound libraries.
+    struct Api
+    {
+        decltype(&espeak_Initialize) initialize = nullptr;
+        decltype(&espeak_SetSynthCallback) setSynthCallback = nullptr;
+        decltype(&espeak_SetVoiceByName) setVoiceByName = nullptr;
+        decltype(&espeak_TextToPhonemes) textToPhonemes = nullptr;
+        decltype(&espeak_Synth) synth = nullptr;
+    };
+
+    template<typename F>
+    bool resolve(F &function, const char *name)
+    {
+        function = reinterpret_cast<F>(m_library.resolve(name));
+        return function != nullptr;
+    }
+
+    // Loads the library and its data once; the reason it failed, or empty.
+    QString load()
     {
         if (!m_loaded) {
             m_loaded = true;
+            if (!m_library.load() || !resolve(m_api.initialize, "espeak_Initialize")
+                || !resolve(m_api.setSynthCallback, "espeak_SetSynthCallback")
+                || !resolve(m_api.setVoiceByName, "espeak_SetVoiceByName")
+                || !resolve(m_api.textToPhonemes, "espeak_TextToPhonemes")
+                || !resolve(m_api.synth, "espeak_Synth")) {
+                m_failure = libraryMissing();
+                return m_failure;
+            }
             // Synchronous: no thread or audio device of the library's own;
             // phoneme events with IPA names tell what was synthesised.
-            m_rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr,
-                                       espeakINITIALIZE_DONT_EXIT
-                                           | espeakINITIALIZE_PHONEME_EVENTS
-                                           | espeakINITIALIZE_PHONEME_IPA);
+            m_rate = m_api.initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr,
+                                      espeakINITIALIZE_DONT_EXIT | espeakINITIALIZE_PHONEME_EVENTS
+                                          | espeakINITIALIZE_PHONEME_IPA);
             if (m_rate > 0)
-                espeak_SetSynthCallback(&Espeak::receive);
+                m_api.setSynthCallback(&Espeak::receive);
+            else
+                m_failure = dataMissing();
         }
-        return m_rate > 0;
+        return m_failure;
     }
 
     // Makes the language's voice current; the reason it cannot, or empty.
     QString useVoice(Keyboard language)
     {
-        if (!load())
-            return dataMissing();
+        if (const QString failure = load(); !failure.isEmpty())
+            return failure;
         std::optional<QString> &known = m_reasons[index(language)];
         if (known && !known->isEmpty())
             return *known;
@@ -139,13 +178,14 @@ private:
         m_voice.reset();
         // Never go on with a voice that failed: the library then crashes on
         // the next text.
-        if (espeak_SetVoiceByName(voiceName(language).constData()) != EE_OK) {
+        if (m_api.setVoiceByName(voiceName(language).constData()) != EE_OK) {
             known = voiceMissing(language);
             return *known;
         }
         if (!known) {
             const void *probe = probeWord(language);
-            const char *ipa = espeak_TextToPhonemes(&probe, espeakCHARS_UTF8, espeakPHONEMES_IPA);
+            const char *ipa =
+                m_api.textToPhonemes(&probe, espeakCHARS_UTF8, espeakPHONEMES_IPA);
             if (!ipa || !*ipa) {
                 known = dictionaryMissing(language);
                 return *known;
@@ -156,7 +196,7 @@ private:
         return {};
     }
 
-    static QString ipaOf(QStringView text)
+    QString ipaOf(QStringView text) const
     {
         QString input = text.toString();
         input.replace(QChar::Null, QLatin1Char(' '));
@@ -168,7 +208,7 @@ private:
         const void *before = nullptr;
         while (next && next != before) {
             before = next;
-            const char *ipa = espeak_TextToPhonemes(&next, espeakCHARS_UTF8, espeakPHONEMES_IPA);
+            const char *ipa = m_api.textToPhonemes(&next, espeakCHARS_UTF8, espeakPHONEMES_IPA);
             if (ipa && *ipa)
                 clauses.append(QString::fromUtf8(ipa));
         }
@@ -200,7 +240,10 @@ private:
     }
 
     QMutex m_mutex;
+    QLibrary m_library;
+    Api m_api;
     bool m_loaded = false;
+    QString m_failure;
     int m_rate = 0;
     std::optional<Keyboard> m_voice;
     // Per language: nullopt until tried, then the reason or empty.
@@ -218,8 +261,13 @@ SpeechEngine &speechEngine()
     if (SpeechEngine *engine = replacement.load())
         return *engine;
     // Never destroyed: a worker may still be using it while the program ends.
-    static Espeak *const espeak = new Espeak;
+    static Espeak *const espeak = new Espeak(QStringLiteral("espeak-ng"));
     return *espeak;
+}
+
+std::unique_ptr<SpeechEngine> espeakEngineFrom(const QString &library)
+{
+    return std::make_unique<Espeak>(library);
 }
 
 void setSpeechEngine(SpeechEngine *engine)

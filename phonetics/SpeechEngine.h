@@ -5,7 +5,9 @@
 // text or the engine's own phoneme mnemonics to sound.
 //
 // The program's engine is libespeak-ng, loaded on first use, never at
-// start-up. That library is not re-entrant, so the engine object runs one
+// start-up: the library itself (with its sound libraries) is opened then,
+// so start-up does not pay for it and a missing library is only a reason
+// the commands give. That library is not re-entrant, so the engine object runs one
 // call at a time: any thread may call it, and a call waits while another
 // runs. Long calls (a long text, any synthesis) belong off the UI thread.
 // Tests put an engine with canned output in its place (setSpeechEngine).
@@ -17,6 +19,7 @@
 #include <QString>
 #include <QStringView>
 #include <functional>
+#include <memory>
 
 namespace Phonetics {
 
@@ -64,6 +67,11 @@ SpeechEngine &speechEngine();
 // Puts another engine in its place (tests); nullptr gives libespeak-ng back.
 // The caller keeps ownership and must outlive every use.
 void setSpeechEngine(SpeechEngine *engine);
+
+// Tests: an engine that would load libespeak-ng from another library name
+// (one that does not exist shows what a missing engine does). The real
+// library is process-wide: only ever use the one from speechEngine().
+std::unique_ptr<SpeechEngine> espeakEngineFrom(const QString &library);
 
 // The engine's voice for a keyboard: "fr", or "en-gb-x-rp" (Received
 // Pronunciation, the English keyboard's inventory).

@@ -5,7 +5,8 @@
 // a missing engine or sound output is told once while the program goes on.
 // A fake engine records what is asked; samples are kept, never played.
 
-#include "support/FakeSpeech.h"
+#include "support/CannedEngine.h"
+#include "support/SilentMachineOutput.h"
 #include "support/TestSupport.h"
 
 #include "app/MenuBar1.h"
@@ -28,7 +29,6 @@ using Phonetics::AudioRecorder;
 using Phonetics::Keyboard;
 using Phonetics::SpeechEngine;
 using Phonetics::SpeechPlayer;
-using TestSupport::FakeEngine;
 
 namespace {
 
@@ -37,10 +37,10 @@ QString u(const char *utf8)
     return QString::fromUtf8(utf8);
 }
 
-QStringList describe(const QList<FakeEngine::Call> &calls)
+QStringList describe(const QList<CannedEngine::Said> &calls)
 {
     QStringList lines;
-    for (const FakeEngine::Call &call : calls) {
+    for (const CannedEngine::Said &call : calls) {
         lines.append(QStringLiteral("%1 %2 %3")
                          .arg(call.kind == SpeechEngine::Input::Text ? u("T") : u("M"),
                               call.language == Keyboard::French ? u("fr") : u("en"), call.input));
@@ -74,7 +74,7 @@ private Q_SLOTS:
 
     void init()
     {
-        m_engine = std::make_unique<FakeEngine>();
+        m_engine = std::make_unique<CannedEngine>();
         m_recorder = std::make_unique<AudioRecorder>();
         Phonetics::setAudioOutputFactory(m_recorder->factory());
         m_window = TestSupport::openMainWindow();
@@ -99,7 +99,7 @@ private Q_SLOTS:
     void startupLoadsNoSound()
     {
         // Opening the window touched neither the engine nor Qt Multimedia.
-        QVERIFY(m_engine->calls().isEmpty());
+        QVERIFY(m_engine->said().isEmpty());
         QVERIFY(!libraryMapped("libQt6Multimedia"));
         QVERIFY(!libraryMapped("klavoria_audio"));
     }
@@ -158,7 +158,7 @@ private Q_SLOTS:
 
         listenCommand()->trigger();
         QVERIFY(waitDone());
-        QCOMPARE(describe(m_engine->calls()), said);
+        QCOMPARE(describe(m_engine->said()), said);
         QCOMPARE(m_recorder->takes().size(), 1);
         QVERIFY(!m_recorder->takes()[0].samples.isEmpty());
         // Listening changes nothing in the text.
@@ -172,7 +172,7 @@ private Q_SLOTS:
         typeMixedText();
         QTest::keyClick(m_field, Qt::Key_E, Qt::ControlModifier);
         QVERIFY(waitDone());
-        QCOMPARE(m_engine->calls().size(), 2);
+        QCOMPARE(m_engine->said().size(), 2);
         // The shortcut types nothing.
         QCOMPARE(m_field->toPlainText(), u("Le mot [bIjUr]"));
     }
@@ -181,7 +181,7 @@ private Q_SLOTS:
     {
         listenCommand()->trigger();
         QVERIFY(!player()->isSpeaking());
-        QVERIFY(m_engine->calls().isEmpty());
+        QVERIFY(m_engine->said().isEmpty());
     }
 
     void keyMenu_data()
@@ -227,7 +227,7 @@ private Q_SLOTS:
 
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
         QVERIFY(waitDone());
-        QCOMPARE(describe(m_engine->calls()), QStringList{said});
+        QCOMPARE(describe(m_engine->said()), QStringList{said});
         QVERIFY(!QApplication::activePopupWidget());
     }
 
@@ -267,7 +267,7 @@ private Q_SLOTS:
         QCOMPARE(m_field->toPlainText(), u("abc def"));
         QCOMPARE(m_field->textCursor().selectedText(), u("def"));
         QCOMPARE(QApplication::focusWidget(), m_field);
-        QVERIFY(m_engine->calls().isEmpty());
+        QVERIFY(m_engine->said().isEmpty());
 
         // A left click still types.
         QTest::mouseClick(key, Qt::LeftButton);
@@ -300,7 +300,7 @@ private Q_SLOTS:
         menu->close();
         QVERIFY(waitDone());
         QCOMPARE(m_engine->stoppedLong(), 1);
-        QCOMPARE(describe(m_engine->calls()),
+        QCOMPARE(describe(m_engine->said()),
                  (QStringList{u("T fr long texte"), u("T fr souris")}));
         QCOMPARE(m_recorder->takes().size(), 2);
         QVERIFY(m_recorder->takes()[0].stopped);
@@ -311,7 +311,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("realOutput");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("fake") << false << TestSupport::SilentMachineOutput::reason();
+        QTest::newRow("fake") << false << SilentMachineOutput::reason();
         // The program's own sound output where no sound server runs.
         QTest::newRow("noSoundServer")
             << true << u("Aucune sortie audio n'est disponible : vérifiez le son de "
@@ -326,7 +326,7 @@ private Q_SLOTS:
             Phonetics::setAudioOutputFactory({});
         else
             Phonetics::setAudioOutputFactory(
-                [] { return std::make_unique<TestSupport::SilentMachineOutput>(); });
+                [] { return std::make_unique<SilentMachineOutput>(); });
         QSignalSpy noOutput(player(), &SpeechPlayer::noAudioOutput);
         m_field->setContents(u("Bonjour"));
 
@@ -363,7 +363,7 @@ private Q_SLOTS:
     {
         const QString reason = u("Les données du moteur vocal (espeak-ng) sont introuvables : "
                                  "installez le paquet espeak-ng-data.");
-        m_engine->setReason(Keyboard::French, reason);
+        m_engine->setUnavailable(Keyboard::French, reason);
         QSignalSpy unavailable(player(), &SpeechPlayer::engineUnavailable);
         m_field->setContents(u("Bonjour"));
 
@@ -432,7 +432,7 @@ private:
         QCOMPARE(m_field->toPlainText(), u("Le mot [bIjUr]"));
     }
 
-    std::unique_ptr<FakeEngine> m_engine;
+    std::unique_ptr<CannedEngine> m_engine;
     std::unique_ptr<AudioRecorder> m_recorder;
     FntrKlavoria *m_window = nullptr;
     ChampTexte *m_field = nullptr;

@@ -279,6 +279,26 @@ private Q_SLOTS:
             QVERIFY(run.result());
     }
 
+    void missingLibrary()
+    {
+        const std::unique_ptr<SpeechEngine> engine =
+            Phonetics::espeakEngineFrom(u("klavoria-no-such-engine"));
+        const QString reason = u("Le moteur vocal (espeak-ng) est introuvable : "
+                                 "installez le paquet libespeak-ng1.");
+        QCOMPARE(engine->unavailableReason(Keyboard::French), reason);
+        QCOMPARE(engine->unavailableReason(Keyboard::English), reason);
+        QCOMPARE(engine->toIpa(u("bonjour"), Keyboard::French), QString());
+        QCOMPARE(engine->sampleRate(), 0);
+        bool called = false;
+        QVERIFY(!engine->synthesize(u("bonjour"), SpeechEngine::Input::Text, Keyboard::French,
+                                    [&called](const qint16 *, qsizetype,
+                                              const QList<SpeechEngine::Phoneme> &) {
+                                        called = true;
+                                        return true;
+                                    }));
+        QVERIFY(!called);
+    }
+
     void missingData_data()
     {
         QTest::addColumn<QStringList>("leftOut");

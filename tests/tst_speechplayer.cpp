@@ -6,7 +6,8 @@
 // a long text stopped at once, and one word of each language written to a
 // WAV file in the build folder, since nobody can listen on these machines.
 
-#include "support/FakeSpeech.h"
+#include "support/CannedEngine.h"
+#include "support/SilentMachineOutput.h"
 
 #include "keyboard/KeyTable.h"
 #include "phonetics/AudioOutput.h"
@@ -28,7 +29,6 @@ using Phonetics::Keyboard;
 using Phonetics::SpeechEngine;
 using Phonetics::SpeechPart;
 using Phonetics::SpeechPlayer;
-using TestSupport::FakeEngine;
 
 Q_DECLARE_METATYPE(Phonetics::Keyboard)
 Q_DECLARE_METATYPE(Phonetics::SpeechEngine::Input)
@@ -76,10 +76,10 @@ QStringList describe(const QList<SpeechPart> &parts)
     return lines;
 }
 
-QStringList describe(const QList<FakeEngine::Call> &calls)
+QStringList describe(const QList<CannedEngine::Said> &calls)
 {
     QList<SpeechPart> parts;
-    for (const FakeEngine::Call &call : calls)
+    for (const CannedEngine::Said &call : calls)
         parts.append({call.kind, call.language, call.input});
     return describe(parts);
 }
@@ -298,7 +298,7 @@ private Q_SLOTS:
 
     void speaksPartsInOrder()
     {
-        FakeEngine engine;
+        CannedEngine engine;
         AudioRecorder recorder;
         Phonetics::setAudioOutputFactory(recorder.factory());
         SpeechPlayer player;
@@ -312,10 +312,10 @@ private Q_SLOTS:
         player.speak(parts);
         QVERIFY(player.isSpeaking());
         QVERIFY(waitDone(player));
-        QCOMPARE(describe(engine.calls()), describe(parts));
+        QCOMPARE(describe(engine.said()), describe(parts));
         QCOMPARE(recorder.takes().size(), 1);
-        QCOMPARE(recorder.takes()[0].sampleRate, FakeEngine::Rate);
-        QCOMPARE(recorder.takes()[0].samples.size(), 3 * FakeEngine::SamplesPerCall);
+        QCOMPARE(recorder.takes()[0].sampleRate, CannedEngine::Rate);
+        QCOMPARE(recorder.takes()[0].samples.size(), 3 * CannedEngine::SamplesPerCall);
         QVERIFY(!recorder.takes()[0].stopped);
         QCOMPARE(ready.count(), 1);
         QCOMPARE(speaking.count(), 2);
@@ -325,7 +325,7 @@ private Q_SLOTS:
 
     void longTextInPieces()
     {
-        FakeEngine engine;
+        CannedEngine engine;
         AudioRecorder recorder;
         Phonetics::setAudioOutputFactory(recorder.factory());
         QString text;
@@ -336,20 +336,20 @@ private Q_SLOTS:
         player.speak({{SpeechEngine::Input::Text, Keyboard::French, text}});
         QVERIFY(waitDone(player));
         QString again;
-        const QList<FakeEngine::Call> calls = engine.calls();
+        const QList<CannedEngine::Said> calls = engine.said();
         QVERIFY(calls.size() > 10);
-        for (const FakeEngine::Call &call : calls) {
+        for (const CannedEngine::Said &call : calls) {
             QVERIFY2(call.input.size() <= 200, qPrintable(call.input));
             again += call.input;
         }
         QCOMPARE(again, text);
         QCOMPARE(recorder.takes().size(), 1);
-        QCOMPARE(recorder.takes()[0].samples.size(), calls.size() * FakeEngine::SamplesPerCall);
+        QCOMPARE(recorder.takes()[0].samples.size(), calls.size() * CannedEngine::SamplesPerCall);
     }
 
     void stopsAtOnce()
     {
-        FakeEngine engine;
+        CannedEngine engine;
         AudioRecorder recorder;
         Phonetics::setAudioOutputFactory(recorder.factory());
         SpeechPlayer player;
@@ -362,12 +362,12 @@ private Q_SLOTS:
         QVERIFY(recorder.takes()[0].stopped);
         // The synthesis itself ends, not only the sound.
         QTRY_COMPARE(engine.stoppedLong(), 1);
-        QCOMPARE(recorder.takes()[0].samples.size(), FakeEngine::SamplesPerCall);
+        QCOMPARE(recorder.takes()[0].samples.size(), CannedEngine::SamplesPerCall);
     }
 
     void newRequestStopsThePrevious()
     {
-        FakeEngine engine;
+        CannedEngine engine;
         AudioRecorder recorder;
         Phonetics::setAudioOutputFactory(recorder.factory());
         SpeechPlayer player;
@@ -380,14 +380,14 @@ private Q_SLOTS:
         QCOMPARE(recorder.takes().size(), 2);
         QVERIFY(recorder.takes()[0].stopped);
         QVERIFY(!recorder.takes()[1].stopped);
-        QCOMPARE(recorder.takes()[1].samples.size(), FakeEngine::SamplesPerCall);
-        QCOMPARE(engine.calls().last().input, u("court"));
+        QCOMPARE(recorder.takes()[1].samples.size(), CannedEngine::SamplesPerCall);
+        QCOMPARE(engine.said().last().input, u("court"));
     }
 
     void engineUnavailable()
     {
-        FakeEngine engine;
-        engine.setReason(Keyboard::English, u("Pas d'anglais ici."));
+        CannedEngine engine;
+        engine.setUnavailable(Keyboard::English, u("Pas d'anglais ici."));
         AudioRecorder recorder;
         Phonetics::setAudioOutputFactory(recorder.factory());
         SpeechPlayer player;
@@ -399,21 +399,21 @@ private Q_SLOTS:
         QCOMPARE(unavailable[0][1].toString(), u("Pas d'anglais ici."));
         QVERIFY(!player.isSpeaking());
         // Nothing half said: the languages are checked before any sound.
-        QVERIFY(engine.calls().isEmpty());
+        QVERIFY(engine.said().isEmpty());
         QVERIFY(recorder.takes().isEmpty());
     }
 
     void noAudioOutput()
     {
-        FakeEngine engine;
+        CannedEngine engine;
         Phonetics::setAudioOutputFactory(
-            [] { return std::make_unique<TestSupport::SilentMachineOutput>(); });
+            [] { return std::make_unique<SilentMachineOutput>(); });
         SpeechPlayer player;
         QSignalSpy noOutput(&player, &SpeechPlayer::noAudioOutput);
         QSignalSpy ready(&player, &SpeechPlayer::samplesReady);
         player.speak({{SpeechEngine::Input::Text, Keyboard::French, u("long texte")}});
         QVERIFY(noOutput.wait(5000));
-        QCOMPARE(noOutput[0][0].toString(), TestSupport::SilentMachineOutput::reason());
+        QCOMPARE(noOutput[0][0].toString(), SilentMachineOutput::reason());
         QVERIFY(!player.isSpeaking());
         QCOMPARE(ready.count(), 0);
         // Nobody can hear it: the synthesis stops too.
@@ -435,7 +435,7 @@ private Q_SLOTS:
         QCOMPARE(output->room(), 0);
         output->stop();
 
-        FakeEngine engine;
+        CannedEngine engine;
         SpeechPlayer player;
         QSignalSpy noOutput(&player, &SpeechPlayer::noAudioOutput);
         player.speak({{SpeechEngine::Input::Text, Keyboard::French, u("oui")}});

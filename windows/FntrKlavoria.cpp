@@ -305,6 +305,7 @@ void FntrKlavoria::showKeyboardPage(int index)
 {
     m_pagePanel1->setCurrentIndex(index);
     m_pagePanel2->setCurrentIndex(index);
+    updateTranscribeCommand();
 }
 
 void FntrKlavoria::AProposDe()

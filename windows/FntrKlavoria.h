@@ -15,11 +15,14 @@
 // - The window's behaviour is split by subject: opening, keys and radio
 //   buttons (FntrKlavoria.cpp), the toolbar and typing (Formatting.cpp), copy
 //   and print (CopyPrint.cpp), clearing and the quit confirmation
-//   (ClearQuit.cpp); "Écouter" and the keys' context menus are
-//   SpeechCommands'. The menu bar (app/MenuBar1) is the application's: it is
-//   given to the window through setSetup().
+//   (ClearQuit.cpp), the suggested transcription (Transcrire.cpp);
+//   "Écouter" and the keys' context menus are SpeechCommands'. The menu
+//   bar (app/MenuBar1) is the application's: it is given to the window
+//   through setSetup().
 
 #include <QMainWindow>
+#include <QPointer>
+#include <QTextCursor>
 #include <functional>
 
 class ChampTexte;
@@ -55,6 +58,15 @@ public:
     // Menu commands
     void AProposDe();
     void FichierPreferences();
+    void PhonetiqueTranscrire();
+
+    // The "Transcrire" command of the menu bar: the window runs it, shows it
+    // in the text field's context menu, and disables it with the reason when
+    // the speech engine cannot serve the shown keyboard's language.
+    void setTranscribeCommand(QAction *command);
+    // True while a transcription is being worked out off the UI thread.
+    bool isTranscribing() const;
+
     void PhonetiqueEcouter();
 
     // The menu bar's "Écouter": the window runs it and offers it in the text
@@ -102,6 +114,11 @@ private:
     void BtnQuitterAction();
     bool mayClose();
 
+    // Transcription
+    void transcriptionDone(int page, const QString &reason, const QString &codes);
+    void updateTranscribeCommand();
+    int shownPage() const;
+
     ChampTexte *m_champTexte = nullptr;
     QRadioButton *m_btnPolFra = nullptr;
     QRadioButton *m_btnPolAng = nullptr;
@@ -113,5 +130,11 @@ private:
     QPushButton *m_btnGras = nullptr;
     QPushButton *m_btnItalique = nullptr;
     QPushButton *m_btnSouligne = nullptr;
+
+    QPointer<QAction> m_transcribeCommand;
+    QString m_unavailable[2]; // why the engine cannot transcribe, by page
+    bool m_transcribing = false;
+    QTextCursor m_transcribed; // follows the words being transcribed
+    QString m_transcribedText;
     SpeechCommands *m_speech = nullptr;
 };

@@ -223,6 +223,8 @@ void ChampTexte::addContextAction(QAction *action)
 void ChampTexte::contextMenuEvent(QContextMenuEvent *event)
 {
     QMenu *menu = createStandardContextMenu(event->pos());
+    // A disabled command tells why in its tooltip.
+    menu->setToolTipsVisible(true);
     bool separated = false;
     for (QAction *action : std::as_const(m_contextActions)) {
         if (!action)

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// A suggested phonetic transcription of ordinary text, in a keyboard's codes.
+// The speech engine writes its own IPA; rules (TranscriptionRules.cpp) bring
+// it to what a phonetics teacher writes with that keyboard's symbols, and a
+// list of French words the engine gets wrong and no rule fixes overrides it
+// (resources/transcription-exceptions-fr.tsv).
+
+#include "phonetics/PhoneticText.h"
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+namespace Phonetics {
+
+class SpeechEngine;
+
+struct Transcription
+{
+    QString codes;       // the keyboard's codes, words separated by spaces
+    QString ipa;         // the same as Unicode IPA
+    QStringList dropped; // engine symbols with no nearest symbol on the keyboard
+    bool isEmpty() const { return codes.isEmpty(); }
+};
+
+// The text read as French (French keyboard) or as British English, Received
+// Pronunciation (English keyboard), clause by clause, so that liaisons come
+// as the engine makes them. Empty when the text has no letters or the engine
+// cannot serve the language. Calls the engine: keep long texts off the UI
+// thread.
+Transcription transcribe(QStringView text, Keyboard keyboard, SpeechEngine &engine);
+
+// One word as the engine wrote it, brought to the keyboard's symbols by the
+// rules; the spelling decides the rules that depend on it. The exceptions
+// list is not consulted.
+QString applyRules(QStringView engineIpa, QStringView spelling, Keyboard keyboard);
+
+// The transcription the exceptions list gives a word (any case), or empty.
+QString exceptionFor(QStringView word, Keyboard keyboard);
+
+} // namespace Phonetics

@@ -1,0 +1,299 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Suggested transcriptions: the rules that bring the engine's IPA to a
+// keyboard's symbols, the cutting of a text into clauses and words with an
+// engine of canned output, and a few dozen words through the real engine
+// (skipped, with the reason, where espeak-ng's data is missing). Expected
+// transcriptions are written by hand, as dictionaries give them.
+
+#include "support/CannedEngine.h"
+
+#include "phonetics/SpeechEngine.h"
+#include "phonetics/Transcription.h"
+
+#include <QTest>
+
+using Phonetics::Keyboard;
+
+Q_DECLARE_METATYPE(Phonetics::Keyboard)
+
+namespace {
+
+QString u(const char *utf8)
+{
+    return QString::fromUtf8(utf8).normalized(QString::NormalizationForm_C);
+}
+
+} // namespace
+
+class TestTranscription : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void rules_data()
+    {
+        QTest::addColumn<Keyboard>("keyboard");
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("spelling");
+        QTest::addColumn<QString>("expected");
+
+        const auto fr = [](const char *name, const char *engine, const char *spelling,
+                           const char *expected) {
+            QTest::newRow(name) << Keyboard::French << u(engine) << u(spelling) << u(expected);
+        };
+        const auto en = [](const char *name, const char *engine, const char *spelling,
+                           const char *expected) {
+            QTest::newRow(name) << Keyboard::English << u(engine) << u(spelling) << u(expected);
+        };
+        fr("frStressLength", "mˈɛːʁ", "mère", "mɛʁ");
+        fr("frScriptG", "ɡato", "gâteau", "gato");
+        fr("frCliticHyphen", "le-z", "les", "lez");
+        fr("frHuiBeforeI", "bʁyˈi", "bruit", "bʁɥi");
+        fr("frHuiBeforeVowel", "nyˈaʒ", "nuage", "nɥaʒ");
+        fr("frHuiInitial", "yˈil", "huile", "ɥil");
+        fr("frYAfterObstruentLiquid", "kʁyˈɛl", "cruel", "kʁyɛl");
+        fr("frYAtEnd", "ʁˈy", "rue", "ʁy");
+        fr("frYodAfterLiquid", "ubliˈe", "oublier", "ublije");
+        fr("frNoYodElsewhere", "pjˈe", "pied", "pje");
+        fr("frFinalW", "ʒw", "jouent", "ʒu");
+        fr("frWBeforeConsonant", "fənwj", "fenouil", "fənuj");
+        fr("frJBetweenConsonants", "kjwˈi", "kiwi", "kiwi");
+        fr("frFinalJAfterVowel", "fˈij", "fille", "fij");
+        fr("frGnAsNj", "ɡanjˈe", "gagner", "gaɲe");
+        fr("frGnAsBareN", "kɔ̃panˈi", "compagnie", "kɔ̃paɲi");
+        fr("frGnBothHeard", "djaɡnɔstˈik", "diagnostic", "djagnɔstik");
+        fr("frNjSpelledNi", "panjˈe", "panier", "panje");
+        fr("frOpenO", "solˈɛj", "soleil", "sɔlɛj");
+        fr("frOpenOTwice", "ʃokolˈa", "chocolat", "ʃɔkɔla");
+        fr("frCloseOFinal", "velˈo", "vélo", "velo");
+        fr("frCloseOBeforeZ", "pozˈe", "poser", "poze");
+        fr("frCloseOSpelledAu", "otobˈys", "autobus", "otobys");
+        fr("frRoseClosed", "ʁˈɔz", "rose", "ʁoz");
+        fr("frOpenOeClosed", "vˈøv", "veuve", "vœv");
+        fr("frOpenOeCluster", "pˈøpl", "peuple", "pœpl");
+        fr("frCloseOeBeforeT", "nˈøtʁ", "neutre", "nøtʁ");
+        fr("frCloseOeOpenSyllable", "ʒødˈi", "jeudi", "ʒødi");
+        fr("frCloseOeSpelledCircumflex", "ʒˈøn", "jeûne", "ʒøn");
+        fr("frEnglishWord", "(en)pˈɑːkɪŋ(fr)", "parking", "pɑkiŋ");
+        fr("frForeignNearest", "θˈɪŋ", "thing", "siŋ");
+        en("enStress", "ɹˈɛd", "red", "red");
+        en("enWeakA", "ɐbˈaʊt", "about", "əbaʊt");
+        en("enNear", "nˈiə", "near", "nɪə");
+        en("enSquareLong", "hˈɛː", "hair", "heə");
+        en("enLengthKept", "wˈɔːtɐ", "water", "wɔːtə");
+        en("enScriptG", "ɡˌəʊ", "go", "gəʊ");
+        en("enSecondaryStress", "fˈəʊtəɡɹˌɑːf", "photograph", "fəʊtəgrɑːf");
+        en("enNasalDropped", "ʒˈɑ̃ɹə", "genre", "ʒɑrə");
+        en("enVelarFricative", "lˈɒx", "loch", "lɒk");
+        en("enFrenchSounds", "ʁuʒ ʁy", "rouge rue", "ruʒ ruː");
+    }
+
+    void rules()
+    {
+        QFETCH(Keyboard, keyboard);
+        QFETCH(QString, engine);
+        QFETCH(QString, spelling);
+        QFETCH(QString, expected);
+        QCOMPARE(Phonetics::applyRules(engine, spelling, keyboard), expected);
+    }
+
+    void foreignSymbolsStayOnTheKeyboard_data()
+    {
+        QTest::addColumn<Keyboard>("keyboard");
+        // Symbols the engine writes for either language, and a few of other
+        // voices: after the rules each must be a code of the keyboard asked
+        // for, never of the other one, or be left out.
+        const QString symbols = u("a ɑ ɐ æ e ɛ ə ɜ ɚ ɝ i ɪ ᵻ o ɔ ɒ u ʊ ʌ y ʏ ø œ ɑ̃ ɛ̃ ɔ̃ œ̃ ɒ̃ "
+                                  "p b t d k ɡ g f v θ ð s z ʃ ʒ x ç h m n ɲ ŋ l ɫ ɬ r ɹ ɾ ʁ ʀ "
+                                  "j w ɥ ʍ ʎ ʔ ː ˈ ˌ n̩ l̩");
+        for (const Keyboard keyboard : {Keyboard::French, Keyboard::English}) {
+            QTest::newRow(keyboard == Keyboard::French ? "french" : "english") << keyboard;
+        }
+        m_symbols = symbols.split(QLatin1Char(' '));
+    }
+
+    void foreignSymbolsStayOnTheKeyboard()
+    {
+        QFETCH(Keyboard, keyboard);
+        for (const QString &symbol : std::as_const(m_symbols)) {
+            const QString ruled = Phonetics::applyRules(symbol, QStringLiteral("x"), keyboard);
+            const Phonetics::CodesResult codes = Phonetics::toCodes(ruled, keyboard);
+            QVERIFY2(codes.complete(),
+                     qPrintable(symbol + QStringLiteral(" -> ") + codes.missing.join(u(","))));
+        }
+    }
+
+    void exceptions()
+    {
+        QCOMPARE(Phonetics::exceptionFor(u("fils"), Keyboard::French), u("fis"));
+        QCOMPARE(Phonetics::exceptionFor(u("Fils"), Keyboard::French), u("fis"));
+        QCOMPARE(Phonetics::exceptionFor(u("fils"), Keyboard::English), QString());
+        QCOMPARE(Phonetics::exceptionFor(u("maison"), Keyboard::French), QString());
+    }
+
+    void canned_data()
+    {
+        QTest::addColumn<Keyboard>("keyboard");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("answers"); // text=ipa
+        QTest::addColumn<QString>("expected");    // IPA
+        QTest::addColumn<QStringList>("asked");
+
+        QTest::newRow("word") << Keyboard::French << u("bonjour")
+                              << QStringList{u("bonjour=bɔ̃ʒˈuʁ")} << u("bɔ̃ʒuʁ")
+                              << QStringList{u("bonjour")};
+        // Each clause alone, so that its words meet their own IPA; the
+        // liaison stays on the word that makes it.
+        QTest::newRow("clauses")
+            << Keyboard::French << u("Bonjour, les amis !")
+            << QStringList{u("Bonjour=bɔ̃ʒˈuʁ"), u("les amis=le-z amˈi")} << u("bɔ̃ʒuʁ lez ami")
+            << QStringList{u("Bonjour"), u("les amis")};
+        QTest::newRow("linesAndSpaces")
+            << Keyboard::French << u("  oui\n\nnon  ") << QStringList{u("oui non=wˈi nˈɔ̃")}
+            << u("wi nɔ̃") << QStringList{u("oui non")};
+        QTest::newRow("apostrophe")
+            << Keyboard::French << u("aujourd’hui") << QStringList{u("aujourd'hui=oʒuʁdyˈi")}
+            << u("oʒuʁdɥi") << QStringList{u("aujourd'hui")};
+        // Words the engine runs together are found again through their own
+        // forms, the weak forms of the sentence kept.
+        QTest::newRow("mergedWords")
+            << Keyboard::English << u("sat on the mat")
+            << QStringList{u("sat on the mat=sˈæt ɒnðə mˈæt"), u("sat=sˈæt"), u("on=ˈɒn"),
+                           u("the=ðə"), u("mat=mˈæt")}
+            << u("sæt ɒn ðə mæt")
+            << QStringList{u("sat on the mat"), u("sat"), u("on"), u("the"), u("mat")};
+        QTest::newRow("mergedUnsplittable")
+            << Keyboard::English << u("was a cat")
+            << QStringList{u("was a cat=wʌzɐ kˈæt"), u("was=wˈɒz"), u("a=ˈeɪ"), u("cat=kˈæt")}
+            << u("wɒz eɪ kæt")
+            << QStringList{u("was a cat"), u("was"), u("a"), u("cat")};
+        // One written word, several spoken ones.
+        QTest::newRow("number")
+            << Keyboard::French << u("22 ans")
+            << QStringList{u("22 ans=vˈɛ̃t dˈøz ˈɑ̃"), u("22=vˈɛ̃t dˈø"), u("ans=ˈɑ̃")}
+            << u("vɛ̃t døz ɑ̃") << QStringList{u("22 ans"), u("22"), u("ans")};
+        QTest::newRow("exception") << Keyboard::French << u("Mon fils")
+                                   << QStringList{u("Mon fils=mɔ̃ fˈil")} << u("mɔ̃ fis")
+                                   << QStringList{u("Mon fils")};
+        QTest::newRow("noLetters") << Keyboard::French << u("... 12 !") << QStringList()
+                                   << QString() << QStringList();
+        QTest::newRow("empty") << Keyboard::English << QString() << QStringList() << QString()
+                               << QStringList();
+        // A symbol with no nearest one is left out, never kept as a stray
+        // character in the phonetic font.
+        QTest::newRow("unknownSymbol") << Keyboard::French << u("ba")
+                                       << QStringList{u("ba=bʘa")} << u("ba")
+                                       << QStringList{u("ba")};
+    }
+
+    void canned()
+    {
+        QFETCH(Keyboard, keyboard);
+        QFETCH(QString, text);
+        QFETCH(QStringList, answers);
+        QFETCH(QString, expected);
+        QFETCH(QStringList, asked);
+
+        CannedEngine engine;
+        for (const QString &answer : answers) {
+            const qsizetype at = answer.indexOf(QLatin1Char('='));
+            engine.answer(keyboard, answer.left(at), answer.mid(at + 1));
+        }
+        const Phonetics::Transcription result = Phonetics::transcribe(text, keyboard, engine);
+        QCOMPARE(result.ipa, expected);
+        QCOMPARE(result.codes, Phonetics::toCodes(expected, keyboard).codes);
+        QCOMPARE(engine.asked(), asked);
+    }
+
+    void dropped()
+    {
+        CannedEngine engine;
+        engine.answer(Keyboard::French, u("ba"), u("bʘa"));
+        const Phonetics::Transcription result =
+            Phonetics::transcribe(u("ba"), Keyboard::French, engine);
+        QCOMPARE(result.dropped, QStringList{u("ʘ")});
+        QCOMPARE(result.codes, u("ba"));
+    }
+
+    void unavailable()
+    {
+        CannedEngine engine;
+        engine.answer(Keyboard::French, u("oui"), u("wi"));
+        engine.setUnavailable(Keyboard::French, u("pas de voix"));
+        QVERIFY(Phonetics::transcribe(u("oui"), Keyboard::French, engine).isEmpty());
+    }
+
+    void realEngine_data()
+    {
+        QTest::addColumn<Keyboard>("keyboard");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("accepted");
+
+        const auto fr = [](const char *text, const char *accepted) {
+            QTest::addRow("fr %s", text)
+                << Keyboard::French << u(text) << u(accepted).split(QLatin1Char('|'));
+        };
+        const auto en = [](const char *text, const char *accepted) {
+            QTest::addRow("en %s", text)
+                << Keyboard::English << u(text) << u(accepted).split(QLatin1Char('|'));
+        };
+        fr("bonjour", "bɔ̃ʒuʁ");
+        fr("huile", "ɥil");
+        fr("bruit", "bʁɥi");
+        fr("cruel", "kʁyɛl");
+        fr("montagne", "mɔ̃taɲ");
+        fr("champignon", "ʃɑ̃piɲɔ̃");
+        fr("parfum", "paʁfœ̃|paʁfɛ̃");
+        fr("femme", "fam");
+        fr("fenêtre", "fənɛtʁ|fnɛtʁ");
+        fr("samedi", "samdi");
+        fr("doigt", "dwa");
+        fr("haricot", "aʁiko");
+        fr("soleil", "sɔlɛj");
+        fr("oiseau", "wazo");
+        fr("crier", "kʁije");
+        fr("guitare", "gitaʁ");
+        fr("les enfants", "lez ɑ̃fɑ̃");
+        fr("les haricots", "le aʁiko");
+        fr("Il fait beau. Nous partons.", "il fɛ bo nu paʁtɔ̃");
+        en("thing", "θɪŋ");
+        en("cat", "kæt");
+        en("bed", "bed");
+        en("near", "nɪə");
+        en("hair", "heə");
+        en("cure", "kjʊə|kjɔː");
+        en("about", "əbaʊt");
+        en("water", "wɔːtə");
+        en("red", "red");
+        en("bath", "bɑːθ");
+        en("house", "haʊs");
+        en("boy", "bɔɪ");
+        en("go", "gəʊ");
+        en("measure", "meʒə");
+        en("judge", "dʒʌdʒ");
+        en("happy", "hæpi|hæpɪ");
+        en("the cat sat on the mat", "ðə kæt sæt ɒn ðə mæt");
+    }
+
+    void realEngine()
+    {
+        QFETCH(Keyboard, keyboard);
+        QFETCH(QString, text);
+        QFETCH(QStringList, accepted);
+
+        Phonetics::SpeechEngine &engine = Phonetics::speechEngine();
+        const QString reason = engine.unavailableReason(keyboard);
+        if (!reason.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("espeak-ng unusable here: ") + reason));
+        const Phonetics::Transcription result = Phonetics::transcribe(text, keyboard, engine);
+        QVERIFY2(accepted.contains(result.ipa), qPrintable(result.ipa));
+        QVERIFY(result.dropped.isEmpty());
+        QCOMPARE(Phonetics::toUnicode(result.codes, keyboard), result.ipa);
+    }
+
+private:
+    QStringList m_symbols;
+};
+
+QTEST_GUILESS_MAIN(TestTranscription)
+#include "tst_transcription.moc"

@@ -1,0 +1,183 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// "Transcrire": the suggested transcription of the selected words, inserted
+// after them in the shown keyboard's codes. The engine works on a worker
+// thread, so a long selection never freezes the window; the result comes
+// back to the UI thread, which inserts it as one undo step.
+
+#include "keyboard/KeyTable.h"
+#include "phonetics/SpeechEngine.h"
+#include "phonetics/Transcription.h"
+#include "windows/FntrKlavoria.h"
+#include "workspace/ChampTexte.h"
+
+#include <QAction>
+#include <QFutureWatcher>
+#include <QMessageBox>
+#include <QStackedWidget>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+using Phonetics::Keyboard;
+
+struct Outcome
+{
+    int page;       // the keyboard shown when the command was given
+    QString reason; // the engine cannot serve its language
+    QString codes;  // empty when the words had no letters
+};
+
+// The delimiters a transcription stands between on each keyboard.
+struct Delimiters
+{
+    const char *open;
+    const char *close;
+};
+constexpr Delimiters FrenchDelimiters{"[", "]"};
+constexpr Delimiters EnglishDelimiters{"/", "/"};
+
+// The characters [from, to) that are ordinary text: what a phonetic font
+// draws is a transcription already, and stays out of the input.
+QString ordinaryText(const QTextDocument &document, int from, int to)
+{
+    QString text;
+    for (QTextBlock block = document.findBlock(from); block.isValid() && block.position() < to;
+         block = block.next()) {
+        if (block.position() > from)
+            text += QLatin1Char('\n');
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int start = qMax(from, fragment.position());
+            const int end = qMin(to, fragment.position() + fragment.length());
+            if (start >= end)
+                continue;
+            if (Phonetics::keyboardOfFamilies(fragment.charFormat().fontFamilies().toStringList())) {
+                text += QLatin1Char(' ');
+                continue;
+            }
+            text += fragment.text().mid(start - fragment.position(), end - start);
+        }
+    }
+    return text;
+}
+
+Keyboard keyboardOfPage(int page)
+{
+    return page == KeyTable::pageIndex(Keyboard::French) ? Keyboard::French : Keyboard::English;
+}
+
+} // namespace
+
+void FntrKlavoria::setTranscribeCommand(QAction *command)
+{
+    m_transcribeCommand = command;
+    m_champTexte->addContextAction(command);
+    connect(command, &QAction::triggered, this, &FntrKlavoria::PhonetiqueTranscrire);
+    updateTranscribeCommand();
+}
+
+bool FntrKlavoria::isTranscribing() const
+{
+    return m_transcribing;
+}
+
+int FntrKlavoria::shownPage() const
+{
+    return m_pagePanel1->currentIndex();
+}
+
+void FntrKlavoria::updateTranscribeCommand()
+{
+    if (!m_transcribeCommand)
+        return;
+    const QString &reason = m_unavailable[shownPage()];
+    m_transcribeCommand->setEnabled(reason.isEmpty());
+    m_transcribeCommand->setToolTip(
+        reason.isEmpty() ? QStringLiteral("Suggère la transcription phonétique des mots "
+                                          "sélectionnés")
+                         : reason);
+}
+
+void FntrKlavoria::PhonetiqueTranscrire()
+{
+    // One at a time: a second request while the first is worked out would
+    // insert its result in the middle of the first.
+    if (m_transcribing || !m_unavailable[shownPage()].isEmpty())
+        return;
+    QTextCursor cursor = m_champTexte->textCursor();
+    if (!cursor.hasSelection()) {
+        cursor.select(QTextCursor::WordUnderCursor);
+        if (!cursor.hasSelection())
+            return;
+    }
+    const int start = cursor.selectionStart();
+    const int end = cursor.selectionEnd();
+    const QString text = ordinaryText(*m_champTexte->document(), start, end);
+
+    // A cursor on the document follows the words through any edit made
+    // while the engine works.
+    m_transcribed = QTextCursor(m_champTexte->document());
+    m_transcribed.setPosition(start);
+    m_transcribed.setPosition(end, QTextCursor::KeepAnchor);
+    m_transcribedText = text;
+    m_transcribing = true;
+
+    const int page = shownPage();
+    const Keyboard keyboard = keyboardOfPage(page);
+    auto *watcher = new QFutureWatcher<Outcome>(this);
+    connect(watcher, &QFutureWatcher<Outcome>::finished, this, [this, watcher] {
+        const Outcome outcome = watcher->result();
+        watcher->deleteLater();
+        transcriptionDone(outcome.page, outcome.reason, outcome.codes);
+    });
+    watcher->setFuture(QtConcurrent::run([page, text, keyboard] {
+        Phonetics::SpeechEngine &engine = Phonetics::speechEngine();
+        const QString reason = engine.unavailableReason(keyboard);
+        if (!reason.isEmpty())
+            return Outcome{page, reason, {}};
+        return Outcome{page, {}, Phonetics::transcribe(text, keyboard, engine).codes};
+    }));
+}
+
+void FntrKlavoria::transcriptionDone(int page, const QString &reason, const QString &codes)
+{
+    m_transcribing = false;
+    const QTextCursor words = m_transcribed;
+    m_transcribed = QTextCursor();
+    if (!reason.isEmpty()) {
+        m_unavailable[page] = reason;
+        updateTranscribeCommand();
+        auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Transcrire"),
+                                    QStringLiteral("La transcription est impossible."),
+                                    QMessageBox::Ok, this);
+        box->setInformativeText(reason);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::WindowModal);
+        box->open();
+        return;
+    }
+    // Nothing to insert, or the words changed while the engine worked.
+    if (codes.isEmpty() || words.isNull()
+        || ordinaryText(*m_champTexte->document(), words.selectionStart(), words.selectionEnd())
+               != m_transcribedText)
+        return;
+
+    // The codes belong to the keyboard they were asked for, even if the user
+    // switched keyboards meanwhile.
+    const Keyboard keyboard = keyboardOfPage(page);
+    const Delimiters delimiters = keyboard == Keyboard::French
+                                    ? FrenchDelimiters
+                                    : EnglishDelimiters;
+    const ChampTexte::UndoStep step(m_champTexte);
+    QTextCursor caret = m_champTexte->textCursor();
+    caret.setPosition(words.selectionEnd());
+    m_champTexte->setTextCursor(caret);
+    // The space takes the attributes of the last word, the transcription
+    // the phonetic font over them.
+    m_champTexte->replaceSelection(QStringLiteral(" "));
+    m_champTexte->setSelectionFont(Phonetics::fontName(keyboard));
+    m_champTexte->replaceSelection(QString::fromLatin1(delimiters.open) + codes
+                                   + QString::fromLatin1(delimiters.close));
+}
