@@ -170,16 +170,14 @@ CodesResult toCodes(QStringView unicode, Keyboard keyboard)
     return result;
 }
 
-QString documentToUnicode(const QTextDocument &document, int from, int to)
+void forEachRun(const QTextDocument &document, int from, int to, const RunVisitor &visit)
 {
-    QString out;
-    out.reserve(qMax(0, to - from) + qMax(0, to - from) / 4);
     for (QTextBlock block = document.findBlock(from); block.isValid(); block = block.next()) {
         if (block.position() > from) {
             // The break before this block counts when its separator is in range.
             if (block.position() - 1 >= to)
                 break;
-            out += QLatin1Char('\n');
+            visit(u"\n", std::nullopt);
         }
         if (block.position() >= to)
             break;
@@ -189,21 +187,23 @@ QString documentToUnicode(const QTextDocument &document, int from, int to)
             const int end = qMin(to, fragment.position() + fragment.length());
             if (start >= end)
                 continue;
-            const QString text = fragment.text();
-            const QStringView part = QStringView(text).mid(start - fragment.position(), end - start);
-            const auto keyboard =
-                keyboardOfFamilies(fragment.charFormat().fontFamilies().toStringList());
-            const qsizetype before = out.size();
-            if (keyboard)
-                appendUnicode(out, part, table(*keyboard));
-            else
-                out += part;
-            for (qsizetype i = before; i < out.size(); ++i) {
-                if (out[i] == QChar::LineSeparator)
-                    out[i] = QLatin1Char('\n');
-            }
+            QString text = fragment.text().mid(start - fragment.position(), end - start);
+            text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+            visit(text, keyboardOfFamilies(fragment.charFormat().fontFamilies().toStringList()));
         }
     }
+}
+
+QString documentToUnicode(const QTextDocument &document, int from, int to)
+{
+    QString out;
+    out.reserve(qMax(0, to - from) + qMax(0, to - from) / 4);
+    forEachRun(document, from, to, [&out](QStringView text, std::optional<Keyboard> keyboard) {
+        if (keyboard)
+            appendUnicode(out, text, table(*keyboard));
+        else
+            out += text;
+    });
     return out;
 }
 

@@ -3,9 +3,6 @@
 
 #include "phonetics/PhonemeMnemonics.h"
 
-#include <QTextBlock>
-#include <QTextDocument>
-#include <QTextFragment>
 
 namespace Phonetics {
 
@@ -57,27 +54,18 @@ QList<SpeechPart> speechOf(const QTextDocument &document, int from, int to, Keyb
 {
     QList<SpeechPart> parts;
     Run run;
-    for (QTextBlock block = document.findBlock(from); block.isValid() && block.position() <= to;
-         block = block.next()) {
-        if (block.position() > from)
-            run.text += QLatin1Char('\n');
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            const int start = qMax(from, fragment.position());
-            const int end = qMin(to, fragment.position() + fragment.length());
-            if (start >= end)
-                continue;
-            const auto phonetic =
-                keyboardOfFamilies(fragment.charFormat().fontFamilies().toStringList());
-            if (phonetic != run.phonetic) {
-                flush(parts, run, textLanguage);
-                run.phonetic = phonetic;
-            }
-            QString text = fragment.text().mid(start - fragment.position(), end - start);
-            text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    forEachRun(document, from, to, [&](QStringView text, std::optional<Keyboard> phonetic) {
+        // A break between paragraphs only separates, whatever the runs.
+        if (text == u"\n") {
             run.text += text;
+            return;
         }
-    }
+        if (phonetic != run.phonetic) {
+            flush(parts, run, textLanguage);
+            run.phonetic = phonetic;
+        }
+        run.text += text;
+    });
     flush(parts, run, textLanguage);
     return parts;
 }

@@ -100,20 +100,23 @@ double rms(const QList<qint16> &samples)
     return samples.isEmpty() ? 0 : std::sqrt(sum / double(samples.size()));
 }
 
-bool realEngineUsable(QString *reason)
-{
-    for (const Keyboard language : {Keyboard::French, Keyboard::English}) {
-        *reason = Phonetics::speechEngine().unavailableReason(language);
-        if (!reason->isEmpty())
-            return false;
-    }
-    return true;
-}
-
 // What the player made of one request: waits until it is done.
 bool waitDone(SpeechPlayer &player)
 {
     return QTest::qWaitFor([&] { return !player.isSpeaking(); }, 20000);
+}
+
+// One word said by a player of its own, as it was kept; nullopt if it never
+// ended.
+std::optional<AudioRecorder::Take> sayWord(Keyboard language, const QString &word)
+{
+    AudioRecorder recorder;
+    Phonetics::setAudioOutputFactory(recorder.factory());
+    SpeechPlayer player;
+    player.speak({{SpeechEngine::Input::Text, language, word}});
+    if (!waitDone(player) || recorder.takes().size() != 1)
+        return std::nullopt;
+    return recorder.takes().first();
 }
 
 // 16-bit mono PCM, written whole or not at all.
@@ -187,6 +190,11 @@ private Q_SLOTS:
         // No sound server can answer, even on a machine that has one: the
         // sound output is then in the CI's case, and never plays.
         qputenv("PULSE_SERVER", "unix:/nonexistent/klavoria-test");
+        for (const Keyboard language : {Keyboard::French, Keyboard::English}) {
+            const QString reason = Phonetics::speechEngine().unavailableReason(language);
+            if (!reason.isEmpty())
+                m_noRealEngine = u("espeak-ng unusable here: ") + reason;
+        }
     }
 
     void cleanup() { Phonetics::setAudioOutputFactory({}); }
@@ -459,16 +467,11 @@ private Q_SLOTS:
     {
         QFETCH(Keyboard, keyboard);
         QFETCH(QString, word);
-        QString reason;
-        if (!realEngineUsable(&reason))
-            QSKIP(qPrintable(u("espeak-ng unusable here: ") + reason));
-        AudioRecorder recorder;
-        Phonetics::setAudioOutputFactory(recorder.factory());
-        SpeechPlayer player;
-        player.speak({{SpeechEngine::Input::Text, keyboard, word}});
-        QVERIFY(waitDone(player));
-        QCOMPARE(recorder.takes().size(), 1);
-        const AudioRecorder::Take &take = recorder.takes()[0];
+        if (!m_noRealEngine.isEmpty())
+            QSKIP(qPrintable(m_noRealEngine));
+        const std::optional<AudioRecorder::Take> said = sayWord(keyboard, word);
+        QVERIFY(said);
+        const AudioRecorder::Take &take = *said;
         const double seconds = double(take.samples.size()) / take.sampleRate;
         QVERIFY2(seconds >= 0.2 && seconds <= 2.0, qPrintable(QString::number(seconds)));
         QVERIFY2(peak(take.samples) > 2000, qPrintable(QString::number(peak(take.samples))));
@@ -476,9 +479,8 @@ private Q_SLOTS:
 
     void longTextStopsAtOnce()
     {
-        QString reason;
-        if (!realEngineUsable(&reason))
-            QSKIP(qPrintable(u("espeak-ng unusable here: ") + reason));
+        if (!m_noRealEngine.isEmpty())
+            QSKIP(qPrintable(m_noRealEngine));
         AudioRecorder recorder;
         Phonetics::setAudioOutputFactory(recorder.factory());
         QString text;
@@ -512,15 +514,11 @@ private Q_SLOTS:
         QFETCH(Keyboard, language);
         QFETCH(QString, word);
         QFETCH(QString, file);
-        QString reason;
-        if (!realEngineUsable(&reason))
-            QSKIP(qPrintable(u("espeak-ng unusable here: ") + reason));
-        AudioRecorder recorder;
-        Phonetics::setAudioOutputFactory(recorder.factory());
-        SpeechPlayer player;
-        player.speak({{SpeechEngine::Input::Text, language, word}});
-        QVERIFY(waitDone(player));
-        const AudioRecorder::Take take = recorder.takes().value(0);
+        if (!m_noRealEngine.isEmpty())
+            QSKIP(qPrintable(m_noRealEngine));
+        const std::optional<AudioRecorder::Take> said = sayWord(language, word);
+        QVERIFY(said);
+        const AudioRecorder::Take &take = *said;
         const QString path = QCoreApplication::applicationDirPath() + QLatin1Char('/') + file;
         QVERIFY(writeWav(path, take.samples, take.sampleRate));
 
@@ -537,6 +535,9 @@ private Q_SLOTS:
         qInfo("%s: %.2f s, peak %d, RMS %.0f", qPrintable(path), seconds, peak(wav->samples),
               rms(wav->samples));
     }
+
+private:
+    QString m_noRealEngine; // why the real engine cannot be used, if so
 };
 
 QTEST_MAIN(TestSpeechPlayer)
