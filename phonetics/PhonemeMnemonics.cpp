@@ -150,8 +150,15 @@ bool separatesWords(QChar c)
     return c.isSpace() || c.isPunct() || c.isSymbol();
 }
 
-void appendWord(QString &out, const QList<const Row *> &word, Keyboard language)
+// The engine falls silent on a word of a few hundred phonemes and crashes on
+// a longer one; no real word comes near this.
+constexpr qsizetype MaxWordPhonemes = 50;
+
+void appendOneWord(QString &out, QList<const Row *> word, Keyboard language)
 {
+    // A length mark cut from its phoneme has nothing to lengthen.
+    while (!word.isEmpty() && word.first()->kind == Kind::Length)
+        word.removeFirst();
     if (word.isEmpty())
         return;
     // French words carry their stress on the last full vowel; English
@@ -176,6 +183,12 @@ void appendWord(QString &out, const QList<const Row *> &word, Keyboard language)
             out += QLatin1Char('\'');
         out += QLatin1String(word[i]->mnemonic);
     }
+}
+
+void appendWord(QString &out, const QList<const Row *> &word, Keyboard language)
+{
+    for (qsizetype start = 0; start < word.size(); start += MaxWordPhonemes)
+        appendOneWord(out, word.mid(start, MaxWordPhonemes), language);
 }
 
 } // namespace

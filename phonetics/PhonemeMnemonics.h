@@ -18,7 +18,8 @@ namespace Phonetics {
 // SpeechEngine::Input::Mnemonics. Words stay apart; phonemes within a word
 // are kept apart with "|" so that two never merge into another one. A
 // French word is stressed on its last vowel. Delimiters and white space
-// separate words; any other character is no phoneme and is left out.
+// separate words; any other character is no phoneme and is left out. A run
+// of codes far longer than any word is cut into words the engine can take.
 QString toMnemonics(QStringView ipa, Keyboard language);
 
 // The same from a keyboard's codes.

@@ -212,6 +212,12 @@ private Q_SLOTS:
         QTest::newRow("apart") << en << u("AA") << u("a|a");
         QTest::newRow("lengthened") << en << u("s:") << u("s:");
         QTest::newRow("empty") << en << QString() << QString();
+        // Longer than any word: cut every 50 phonemes, each part stressed.
+        QTest::newRow("endless") << fr << u("ba").repeated(30)
+                                 << (u("b|a|").repeated(24) + u("b|'a ") + u("b|a|").repeated(4)
+                                     + u("b|'a"));
+        QTest::newRow("lengthCutOff") << en << (u("b").repeated(50) + u(":b"))
+                                      << (u("b|").repeated(49) + u("b b"));
     }
 
     void words()

@@ -11,6 +11,7 @@
 
 #include "keyboard/KeyTable.h"
 #include "phonetics/AudioOutput.h"
+#include "phonetics/PhonemeMnemonics.h"
 #include "phonetics/SpeechPlayer.h"
 #include "phonetics/SpeechText.h"
 
@@ -498,6 +499,40 @@ private Q_SLOTS:
         } // the player waits for its worker here
         // Ten thousand characters last many minutes; a few seconds were made.
         QVERIFY(recorder.takes()[0].samples.size() < 20 * recorder.takes()[0].sampleRate);
+    }
+
+    void oddInputs_data()
+    {
+        QTest::addColumn<SpeechEngine::Input>("kind");
+        QTest::addColumn<Keyboard>("language");
+        QTest::addColumn<QString>("input");
+        const auto text = SpeechEngine::Input::Text;
+        const auto mnemonics = SpeechEngine::Input::Mnemonics;
+        QTest::newRow("hugeWord") << text << Keyboard::French << u("a").repeated(5000);
+        QTest::newRow("hugePhoneticWord")
+            << mnemonics << Keyboard::French
+            << Phonetics::mnemonicsOfCodes(u("ba").repeated(1500), Keyboard::French);
+        QTest::newRow("controlsAndEmoji")
+            << text << Keyboard::English << u("a\u0001b\u200b\U0001F600 c\u2028d\tf");
+        QTest::newRow("otherScripts") << text << Keyboard::French << u("שלום мир 你好");
+        QTest::newRow("bracketsInMnemonics") << mnemonics << Keyboard::English << u("]] [[ b|a");
+    }
+
+    void oddInputs()
+    {
+        // Whatever a field may hold is said, or skipped, and never hangs.
+        QFETCH(SpeechEngine::Input, kind);
+        QFETCH(Keyboard, language);
+        QFETCH(QString, input);
+        if (!m_noRealEngine.isEmpty())
+            QSKIP(qPrintable(m_noRealEngine));
+        AudioRecorder recorder;
+        Phonetics::setAudioOutputFactory(recorder.factory());
+        SpeechPlayer player;
+        QSignalSpy unavailable(&player, &SpeechPlayer::engineUnavailable);
+        player.speak({{kind, language, input}});
+        QVERIFY(waitDone(player));
+        QCOMPARE(unavailable.count(), 0);
     }
 
     void wavFile_data()
