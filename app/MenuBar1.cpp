@@ -2,6 +2,7 @@
 #include "app/MenuBar1.h"
 
 #include "windows/FntrKlavoria.h"
+#include "workspace/ChampTexte.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,6 +41,10 @@ void MenuBar1::attachToMainWindows()
                 &FntrKlavoria::FichierPreferences);
         window->setTranscribeCommand(bar->item(QStringLiteral("PhonetiqueTranscrire")));
         window->setListenCommand(bar->item(QStringLiteral("PhonetiqueEcouter")));
+        QAction *copyUnicode = bar->item(QStringLiteral("PhonetiqueCopierUnicode"));
+        connect(copyUnicode, &QAction::triggered, window, &FntrKlavoria::CopierAPIUnicode);
+        if (auto *field = window->findChild<ChampTexte *>(QStringLiteral("ChampTexte")))
+            field->addContextAction(copyUnicode);
     });
 }
 
@@ -100,6 +105,10 @@ MenuBar1::MenuBar1(QWidget *parent)
     // Run by the main window (setTranscribeCommand).
     addItem(phoneticMenu, "PhonetiqueTranscrire", QStringLiteral("Transcrire"),
             QKeySequence(Qt::CTRL | Qt::Key_T), QAction::NoRole);
+    // The whole text, as "Copier" takes it, for people without the phonetic
+    // fonts; the main window handles it.
+    addItem(phoneticMenu, "PhonetiqueCopierUnicode", QStringLiteral("Copier en API Unicode"),
+            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), QAction::NoRole);
     // Run by the main window (setListenCommand).
     addItem(phoneticMenu, "PhonetiqueEcouter", QStringLiteral("Écouter"),
             QKeySequence(Qt::CTRL | Qt::Key_E), QAction::NoRole);

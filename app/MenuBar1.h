@@ -6,9 +6,10 @@
 // "Phonétique" menu with the commands on phonetic text. Items are found by
 // their object names (FileQuit, AProposDe, ...).
 //
-// The about and preferences items go to the main window's own handlers;
-// quitting and editing are handled here. The editing items act on
-// the text field that has the focus and are enabled only when they can act.
+// The about, preferences, "Transcrire" and "Copier en API Unicode" items go
+// to the main window's own handlers (the last two are in the text field's
+// context menu too); quitting and editing are handled here. The editing items act on the
+// text field that has the focus and are enabled only when they can act.
 
 #include <QMenuBar>
 #include <QPointer>

@@ -9,6 +9,7 @@
 // the pair ratios>" and a few "INFO" lines about the fixture.
 
 #include "app/App.h"
+#include "app/MenuBar1.h"
 #include "keyboard/KeyTable.h"
 #include "settings/Module1.h"
 #include "windows/FntrKlavoria.h"
@@ -16,7 +17,9 @@
 #include "workspace/ChampTexte.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -318,19 +321,35 @@ void typedCase(int reps, int warmup, bool afterPhoneticKey)
             reps, warmup);
 }
 
-void copyCase(int reps, int warmup)
+// "Copier", or "Copier en API Unicode" from its menu item, against plain Qt
+// copying the same text. Neither side writes its rich text until a receiver
+// asks for it. The menu bar's enabling, which reads the clipboard's text
+// whenever it changes, is detached for both: it would make plain Qt's copy
+// write all its flavours at once (HTML, OpenDocument...) and the program's
+// copy look cheap beside it.
+void copyCase(int reps, int warmup, bool unicode)
 {
+    QObject::disconnect(QGuiApplication::clipboard(), nullptr, MenuBar1::instance(), nullptr);
+    std::printf("INFO copy menu bar detached from the clipboard for both sides\n");
     FntrKlavoria *window = openMainWindow();
     ChampTexte *field = champTexte(window);
     fillMixed(field, fixtureSize(256000));
     auto *copier = window->findChild<QPushButton *>(QStringLiteral("BtnCopier"));
+    QAction *copierUnicode = MenuBar1::instance()->item(QStringLiteral("PhonetiqueCopierUnicode"));
     const PlainField plain;
     fillMixed(plain.get(), fixtureSize(256000));
     std::printf("INFO copy characters program=%d baseline=%d\n",
                 int(field->toPlainText().size()), int(plain->toPlainText().size()));
 
-    measure("copy",
-            Side{.prepare = [field] { focusField(field); }, .run = [copier] { copier->click(); }},
+    measure(unicode ? "copyunicode" : "copy",
+            Side{.prepare = [field] { focusField(field); },
+                 .run =
+                     [=] {
+                         if (unicode)
+                             copierUnicode->trigger();
+                         else
+                             copier->click();
+                     }},
             Side{.prepare =
                      [&plain] {
                          focusField(plain.get());
@@ -530,7 +549,9 @@ int main(int argc, char **argv)
     else if (which == QLatin1String("typedafterkey"))
         typedCase(reps, warmup, true);
     else if (which == QLatin1String("copy"))
-        copyCase(reps, warmup);
+        copyCase(reps, warmup, false);
+    else if (which == QLatin1String("copyunicode"))
+        copyCase(reps, warmup, true);
     else if (which == QLatin1String("print"))
         printCase(reps, warmup);
     else if (which == QLatin1String("windows"))
@@ -538,7 +559,7 @@ int main(int argc, char **argv)
     else if (which == QLatin1String("windows10"))
         windowsCase(reps, warmup, 10);
     else {
-        std::fprintf(stderr, "usage: klavoria_bench --case keyclick|typed|typedafterkey|copy|print|windows"
+        std::fprintf(stderr, "usage: klavoria_bench --case keyclick|typed|typedafterkey|copy|copyunicode|print|windows"
                              "|windows10 [--reps N] [--warmup N] [--chars N]\n");
         return 2;
     }

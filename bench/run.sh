@@ -60,8 +60,6 @@ for n in 94 95 96 97 98 99; do
 done
 [ -n "$display" ] || { echo "no free display among :94 to :99" >&2; exit 1; }
 # -displayfd writes the number once the server accepts clients.
-# -noreset: between two start-ups no client is left, and a server resetting
-# then refuses the next one.
 Xvfb "$display" -screen 0 1920x1200x24 -nolisten tcp -noreset -displayfd 3 \
     3>"$work/xvfb.ready" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
@@ -135,6 +133,7 @@ bench_row keyclick "key click, 100,000 mixed chars" 1.2
 bench_row typed "typed letter, toolbar re-applied" 1.5
 bench_row typedafterkey "typed letter right after a key" 1.5
 bench_row copy "Copier, 256,000 mixed chars" 1.1
+bench_row copyunicode "Copier en API Unicode, 256,000" 1.5
 bench_row print "Imprimer, one full page to PDF" 1.2
 bench_row windows "main + preferences, 1,000 fonts" 1.5
 bench_row windows10 "(same with 10 fonts, reference)" -

@@ -6,9 +6,12 @@
 #include <QFile>
 #include <QHash>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <algorithm>
 #include <array>
+#include <vector>
 
 namespace Phonetics {
 
@@ -30,6 +33,7 @@ struct Tables
 {
     Table french;
     Table english;
+    int longestUnicode = 1; // of both, in UTF-16 units, NFC
 };
 
 Tables load()
@@ -57,31 +61,118 @@ Tables load()
         table->symbolOfCode[code.unicode()] = fields[2].normalized(QString::NormalizationForm_C);
         table->codeOfSymbol.insert(decomposed, code);
         table->longestSymbol = qMax(table->longestSymbol, int(decomposed.size()));
+        tables.longestUnicode =
+            qMax(tables.longestUnicode, int(table->symbolOfCode[code.unicode()].size()));
     }
     return tables;
 }
 
-const Table &table(Keyboard keyboard)
+const Tables &tables()
 {
-    static const Tables tables = load();
-    return keyboard == Keyboard::French ? tables.french : tables.english;
+    static const Tables loaded = load();
+    return loaded;
 }
 
-void appendUnicode(QString &out, QStringView codes, const Table &table)
+const Table &table(Keyboard keyboard)
+{
+    return keyboard == Keyboard::French ? tables().french : tables().english;
+}
+
+// Room for the Unicode of `length` characters of any text.
+QString unicodeBuffer(qsizetype length)
+{
+    return QString(qMax<qsizetype>(0, length) * tables().longestUnicode, Qt::Uninitialized);
+}
+
+// Long texts are converted straight into a buffer made large enough by
+// unicodeBuffer(): appending symbol by symbol costs several times more.
+// A line break inside a paragraph is a new line for plain-text receivers.
+constexpr QChar PlainLineBreak = u'\n';
+
+QChar *writePlain(QChar *out, QStringView text)
+{
+    for (const QChar c : text)
+        *out++ = c == QChar::LineSeparator ? PlainLineBreak : c;
+    return out;
+}
+
+QChar *writeUnicode(QChar *out, QStringView codes, const Table &table,
+                    QChar lineBreak = PlainLineBreak)
 {
     for (const QChar c : codes) {
         const QString *symbol = c.unicode() < 256 ? &table.symbolOfCode[c.unicode()] : nullptr;
         if (symbol && !symbol->isEmpty())
-            out += *symbol;
+            out = std::copy(symbol->cbegin(), symbol->cend(), out);
         else
-            out += c;
+            *out++ = c == QChar::LineSeparator ? lineBreak : c;
     }
+    return out;
+}
+
+QString finished(QString &buffer, const QChar *end)
+{
+    buffer.truncate(end - buffer.constData());
+    buffer.squeeze();
+    return std::move(buffer);
 }
 
 bool isMark(QChar c)
 {
     return c.category() == QChar::Mark_NonSpacing || c.category() == QChar::Mark_SpacingCombining
         || c.category() == QChar::Mark_Enclosing;
+}
+
+// Calls onBreak(block) for the paragraph break before each block that starts
+// in [from, to), and onRun(text, fragment, keyboard) for each piece of a
+// fragment in range; keyboard is that of the piece's phonetic font, if any.
+// Copies of long texts go through here: the document's text is taken at once
+// (far cheaper than paragraph by paragraph), and each character format is
+// looked at once.
+template<typename OnBreak, typename OnRun>
+void forEachRun(const QTextDocument &document, int from, int to, OnBreak onBreak, OnRun onRun)
+{
+    const std::optional<Keyboard> ofDefault = keyboardOfFont(document.defaultFont().family());
+    enum : signed char { Unknown = -1, None, French, English };
+    std::vector<signed char> ofFormat;
+    const auto keyboardOf = [&](const QTextFragment &fragment) -> std::optional<Keyboard> {
+        const int index = fragment.charFormatIndex();
+        if (index < 0)
+            return ofDefault;
+        if (size_t(index) >= ofFormat.size())
+            ofFormat.resize(index + 1, Unknown);
+        if (ofFormat[index] == Unknown) {
+            const QStringList families = fragment.charFormat().fontFamilies().toStringList();
+            const auto keyboard = families.isEmpty() ? ofDefault : keyboardOfFamilies(families);
+            ofFormat[index] = !keyboard ? None : *keyboard == Keyboard::French ? French : English;
+        }
+        if (ofFormat[index] == None)
+            return std::nullopt;
+        return ofFormat[index] == French ? Keyboard::French : Keyboard::English;
+    };
+
+    // Its indexes are the document's positions.
+    const QString raw = document.toRawText();
+    for (QTextBlock block = document.findBlock(from); block.isValid(); block = block.next()) {
+        // Fragments follow each other: their places are counted here, not
+        // asked of the document, which walks its tree for each.
+        int position = block.position();
+        if (position > from) {
+            // The break before this block counts when its separator is in range.
+            if (position - 1 >= to)
+                break;
+            onBreak(block);
+        }
+        if (position >= to)
+            break;
+        for (auto it = block.begin(); !it.atEnd() && position < to; ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int start = qMax(from, position);
+            position += fragment.length();
+            const int end = qMin(to, position);
+            if (start < end)
+                onRun(QStringView(raw).mid(start, end - start), fragment, keyboardOf(fragment));
+        }
+    }
 }
 
 } // namespace
@@ -120,10 +211,8 @@ std::optional<QString> symbolOf(QChar code, Keyboard keyboard)
 
 QString toUnicode(QStringView codes, Keyboard keyboard)
 {
-    QString out;
-    out.reserve(codes.size() + codes.size() / 4);
-    appendUnicode(out, codes, table(keyboard));
-    return out;
+    QString out = unicodeBuffer(codes.size());
+    return finished(out, writeUnicode(out.data(), codes, table(keyboard)));
 }
 
 CodesResult toCodes(QStringView unicode, Keyboard keyboard)
@@ -170,41 +259,96 @@ CodesResult toCodes(QStringView unicode, Keyboard keyboard)
     return result;
 }
 
-void forEachRun(const QTextDocument &document, int from, int to, const RunVisitor &visit)
+void visitRuns(const QTextDocument &document, int from, int to, const RunVisitor &visit)
 {
-    for (QTextBlock block = document.findBlock(from); block.isValid(); block = block.next()) {
-        if (block.position() > from) {
-            // The break before this block counts when its separator is in range.
-            if (block.position() - 1 >= to)
-                break;
-            visit(u"\n", std::nullopt);
-        }
-        if (block.position() >= to)
-            break;
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            const int start = qMax(from, fragment.position());
-            const int end = qMin(to, fragment.position() + fragment.length());
-            if (start >= end)
-                continue;
-            QString text = fragment.text().mid(start - fragment.position(), end - start);
+    forEachRun(
+        document, from, to, [&visit](const QTextBlock &) { visit(u"\n", std::nullopt); },
+        [&visit](QStringView part, const QTextFragment &, std::optional<Keyboard> keyboard) {
+            if (!part.contains(QChar::LineSeparator))
+                return visit(part, keyboard);
+            QString text = part.toString();
             text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-            visit(text, keyboardOfFamilies(fragment.charFormat().fontFamilies().toStringList()));
-        }
-    }
+            visit(text, keyboard);
+        });
 }
 
 QString documentToUnicode(const QTextDocument &document, int from, int to)
 {
-    QString out;
-    out.reserve(qMax(0, to - from) + qMax(0, to - from) / 4);
-    forEachRun(document, from, to, [&out](QStringView text, std::optional<Keyboard> keyboard) {
-        if (keyboard)
-            appendUnicode(out, text, table(*keyboard));
-        else
-            out += text;
-    });
-    return out;
+    QString out = unicodeBuffer(to - from);
+    QChar *end = out.data();
+    forEachRun(
+        document, from, to, [&end](const QTextBlock &) { *end++ = u'\n'; },
+        [&end](QStringView part, const QTextFragment &, std::optional<Keyboard> keyboard) {
+            end = keyboard ? writeUnicode(end, part, table(*keyboard)) : writePlain(end, part);
+        });
+    return finished(out, end);
+}
+
+bool fontDrawsUnicode(Keyboard keyboard)
+{
+    const Table &t = table(keyboard);
+    for (const QString &symbol : t.symbolOfCode) {
+        for (const QChar c : symbol) {
+            const QString &drawn = c.unicode() < 256 ? t.symbolOfCode[c.unicode()] : QString();
+            if (!drawn.isEmpty() && drawn != c)
+                return false;
+        }
+    }
+    return true;
+}
+
+const QStringList &ipaFamilies()
+{
+    // Debian: fonts-sil-charis, fonts-sil-doulos, fonts-sil-gentiumplus,
+    // fonts-dejavu-core. Charis first: the phonetic fonts are drawn from it.
+    static const QStringList families = {QStringLiteral("Charis SIL"), QStringLiteral("Doulos SIL"),
+                                         QStringLiteral("Gentium Plus"),
+                                         QStringLiteral("DejaVu Sans")};
+    return families;
+}
+
+QStringList unicodeFamilies(Keyboard keyboard)
+{
+    static const bool french = fontDrawsUnicode(Keyboard::French);
+    static const bool english = fontDrawsUnicode(Keyboard::English);
+    if (!(keyboard == Keyboard::French ? french : english))
+        return ipaFamilies();
+    return QStringList{fontName(keyboard)} + ipaFamilies();
+}
+
+std::unique_ptr<QTextDocument> documentAsUnicode(const QTextDocument &document, int from, int to)
+{
+    auto copy = std::make_unique<QTextDocument>();
+    copy->setUndoRedoEnabled(false);
+    copy->setDefaultFont(document.defaultFont());
+    QTextCursor cursor(copy.get());
+    const QTextBlock first = document.findBlock(from);
+    if (first.isValid() && from < to) {
+        cursor.setBlockFormat(first.blockFormat());
+        cursor.setBlockCharFormat(first.charFormat());
+    }
+    const QStringList french = unicodeFamilies(Keyboard::French);
+    const QStringList english = unicodeFamilies(Keyboard::English);
+    // The runs of documentToUnicode(), each written out as it comes: one
+    // pass, no edit of a copied document.
+    forEachRun(
+        document, from, to,
+        [&cursor](const QTextBlock &block) {
+            cursor.insertBlock(block.blockFormat(), block.charFormat());
+        },
+        [&](QStringView part, const QTextFragment &fragment, std::optional<Keyboard> keyboard) {
+            QTextCharFormat format = fragment.charFormat();
+            if (!keyboard) {
+                cursor.insertText(part.toString(), format);
+                return;
+            }
+            QString buffer = unicodeBuffer(part.size());
+            const QString unicode = finished(
+                buffer, writeUnicode(buffer.data(), part, table(*keyboard), QChar::LineSeparator));
+            format.setFontFamilies(*keyboard == Keyboard::French ? french : english);
+            cursor.insertText(unicode, format);
+        });
+    return copy;
 }
 
 } // namespace Phonetics

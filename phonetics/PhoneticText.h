@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QStringView>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QTextDocument;
@@ -50,13 +51,34 @@ CodesResult toCodes(QStringView unicode, Keyboard keyboard);
 
 // The characters [from, to) of a styled document, in order, a run of one
 // format at a time with the keyboard of its phonetic font (nullopt for any
-// other font); paragraph and line breaks come as "\n".
+// other font; a run without a family of its own is in the document's default
+// font); paragraph and line breaks come as "\n".
 using RunVisitor = std::function<void(QStringView text, std::optional<Keyboard> phonetic)>;
-void forEachRun(const QTextDocument &document, int from, int to, const RunVisitor &visit);
+void visitRuns(const QTextDocument &document, int from, int to, const RunVisitor &visit);
 
 // The characters [from, to) of a styled document as Unicode text: runs in a
 // phonetic font converted by that font's table, every other run unchanged,
-// paragraph and line breaks as "\n".
+// paragraph and line breaks as "\n". A run without a family of its own is in
+// the document's default font.
 QString documentToUnicode(const QTextDocument &document, int from, int to);
+
+// Whether the keyboard's phonetic font draws the keyboard's Unicode IPA as it
+// stands: no symbol holds a character that is a code for another symbol.
+// True of OrtavineGB; Ortavine draws the letters e, u and j of French IPA
+// as ə, y and ʒ.
+bool fontDrawsUnicode(Keyboard keyboard);
+
+// Installed fonts that draw every symbol of both keyboards, for receivers
+// that do not have the phonetic fonts.
+const QStringList &ipaFamilies();
+
+// The font list for Unicode IPA typed with a keyboard: its phonetic font
+// first where that font draws it right, then ipaFamilies().
+QStringList unicodeFamilies(Keyboard keyboard);
+
+// The characters [from, to) of a styled document as a new document whose
+// phonetic runs hold Unicode IPA in unicodeFamilies(); sizes, styles,
+// colours and paragraphs are kept. Its text is documentToUnicode()'s.
+std::unique_ptr<QTextDocument> documentAsUnicode(const QTextDocument &document, int from, int to);
 
 } // namespace Phonetics

@@ -54,7 +54,7 @@ QList<SpeechPart> speechOf(const QTextDocument &document, int from, int to, Keyb
 {
     QList<SpeechPart> parts;
     Run run;
-    forEachRun(document, from, to, [&](QStringView text, std::optional<Keyboard> phonetic) {
+    visitRuns(document, from, to, [&](QStringView text, std::optional<Keyboard> phonetic) {
         // A break between paragraphs only separates, whatever the runs.
         if (text == u"\n") {
             run.text += text;

@@ -105,20 +105,28 @@ private Q_SLOTS:
 
     void copyWholeText_data()
     {
+        QTest::addColumn<bool>("unicode");  // "Copier en API Unicode" instead of "Copier"
         QTest::addColumn<int>("length");    // of the ordinary text typed after the symbols
         QTest::addColumn<int>("anchor");
         QTest::addColumn<int>("position");
         QTest::addColumn<int>("copied");    // characters expected on the clipboard, -1: untouched
         QTest::addColumn<int>("caret");
-        QTest::newRow("empty field") << 0 << 0 << 0 << -1 << 0;
-        QTest::newRow("caret in the middle") << 8 << 5 << 5 << 10 << 5;
-        QTest::newRow("four selected from 5") << 8 << 5 << 9 << 10 << 5;
-        QTest::newRow("backward selection") << 8 << 9 << 5 << 10 << 5;
-        QTest::newRow("past the limit") << 256100 << 7 << 7 << 256000 << 7;
+        // Both commands take the same text by the same rules.
+        for (const bool unicode : {false, true}) {
+            const auto row = [unicode](const char *name) -> QTestData & {
+                return QTest::addRow("%s%s", unicode ? "unicode, " : "", name) << unicode;
+            };
+            row("empty field") << 0 << 0 << 0 << -1 << 0;
+            row("caret in the middle") << 8 << 5 << 5 << 10 << 5;
+            row("four selected from 5") << 8 << 5 << 9 << 10 << 5;
+            row("backward selection") << 8 << 9 << 5 << 10 << 5;
+            row("past the limit") << 256100 << 7 << 7 << 256000 << 7;
+        }
     }
 
     void copyWholeText()
     {
+        QFETCH(bool, unicode);
         QFETCH(int, length);
         QFETCH(int, anchor);
         QFETCH(int, position);
@@ -136,18 +144,30 @@ private Q_SLOTS:
         cursor.setPosition(position, QTextCursor::KeepAnchor);
         m_field->setTextCursor(cursor);
 
-        clickButton("BtnCopier");
+        if (unicode)
+            m_window->CopierAPIUnicode();
+        else
+            clickButton("BtnCopier");
 
         const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
         if (copied < 0) {
             QCOMPARE(mime->text(), QStringLiteral("ancien contenu"));
         } else {
+            // Plain-text receivers get the symbols ("H" is ʃ); no flavour
+            // that would lose the phonetic fonts or carry the codes.
+            QCOMPARE(mime->formats(), QStringList({QStringLiteral("text/plain"), QStringLiteral("text/html")}));
             QCOMPARE(mime->text().size(), copied);
-            QVERIFY(mime->text().startsWith(QStringLiteral("Haoo")));
-            QVERIFY(mime->hasHtml());
+            QVERIFY(mime->text().startsWith(QStringLiteral("ʃaoo")));
             const QString html = mime->html();
-            QVERIFY(html.contains(QStringLiteral("font-family:'Ortavine'")));
             QVERIFY(html.contains(QStringLiteral("font-family:'Liberation Serif'")));
+            if (unicode) {
+                QVERIFY2(html.contains(QStringLiteral(">ʃa<")), qPrintable(html.left(2000)));
+                QVERIFY(html.contains(QStringLiteral("font-family:'Charis SIL',")));
+                QVERIFY(!html.contains(QStringLiteral("Ortavine")));
+            } else {
+                QVERIFY2(html.contains(QStringLiteral(">Ha<")), qPrintable(html.left(2000)));
+                QVERIFY(html.contains(QStringLiteral("font-family:'Ortavine';")));
+            }
         }
         QCOMPARE(m_field->textCursor().position(), caret);
         QVERIFY(!m_field->textCursor().hasSelection());

@@ -150,6 +150,8 @@ void TestMenus::items_data()
     row("EditMenu", 3, "EditCopy", "Copier", "Ctrl+C", QAction::NoRole);
     row("EditMenu", 4, "EditPaste", "Coller", "Ctrl+V", QAction::NoRole);
     row("EditMenu", 5, "EditClear", "Effacer", "", QAction::NoRole);
+    row("PhonetiqueMenu", 1, "PhonetiqueCopierUnicode", "Copier en API Unicode", "Ctrl+Shift+C",
+        QAction::NoRole);
 }
 
 void TestMenus::items()

@@ -6,6 +6,7 @@
 #include "phonetics/PhoneticText.h"
 
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -227,6 +228,150 @@ private Q_SLOTS:
         QCOMPARE(document.characterCount(), 33);
 
         QCOMPARE(Phonetics::documentToUnicode(document, from, to), expected);
+    }
+
+    void runWithoutFamilyIsInTheDefaultFont()
+    {
+        // A document whose default font is phonetic draws such a run as symbols.
+        QTextDocument document;
+        document.setDefaultFont(QFont(u("Ortavine")));
+        QTextCursor cursor(&document);
+        cursor.insertText(u("bIjUr"));
+        QTextCharFormat ordinary;
+        ordinary.setFontFamilies({u("Liberation Sans")});
+        cursor.insertText(u(" bIjUr"), ordinary);
+        QCOMPARE(Phonetics::documentToUnicode(document, 0, 11), u("bɔ̃ʒuʁ bIjUr"));
+    }
+
+    void unicodeFamilies()
+    {
+        // Ortavine draws the letters e, u and j as ə, y and ʒ: French IPA
+        // that holds them ("bɔ̃ʒuʁ") would read wrong in it. OrtavineGB draws
+        // every letter of English IPA as itself.
+        QVERIFY(!Phonetics::fontDrawsUnicode(Keyboard::French));
+        QVERIFY(Phonetics::fontDrawsUnicode(Keyboard::English));
+        const QStringList fallbacks = {u("Charis SIL"), u("Doulos SIL"), u("Gentium Plus"),
+                                       u("DejaVu Sans")};
+        QCOMPARE(Phonetics::ipaFamilies(), fallbacks);
+        QCOMPARE(Phonetics::unicodeFamilies(Keyboard::French), fallbacks);
+        QCOMPARE(Phonetics::unicodeFamilies(Keyboard::English), QStringList{u("OrtavineGB")} + fallbacks);
+    }
+
+    void documentAsUnicode_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        // Each run: its text, then its families joined by ",".
+        QTest::addColumn<QStringList>("runs");
+
+        const QString fallbacks = u("Charis SIL,Doulos SIL,Gentium Plus,DejaVu Sans");
+        // The fixture: "Bonjour [bIjUr], thing /BqC/\n[Ha]" (see unicodeFixture()).
+        QTest::newRow("all") << 0 << 33
+                             << QStringList{u("Bonjour "), u("Liberation Sans"),
+                                            u("[bɔ̃ʒuʁ]"), fallbacks,
+                                            u(", thing "), u("Liberation Sans"),
+                                            u("/θɪŋ/"), u("OrtavineGB,") + fallbacks,
+                                            u("\n"), QString(),
+                                            u("[ʃa]"), fallbacks};
+        QTest::newRow("inside a run") << 10 << 12 << QStringList{u("ɔ̃ʒ"), fallbacks};
+        QTest::newRow("ordinary only") << 0 << 7 << QStringList{u("Bonjour"), u("Liberation Sans")};
+        QTest::newRow("from the break")
+            << 28 << 31 << QStringList{u("\n"), QString(), u("[ʃ"), fallbacks};
+        QTest::newRow("empty") << 5 << 5 << QStringList();
+    }
+
+    void documentAsUnicode()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QStringList, runs);
+
+        QTextDocument source;
+        unicodeFixture(source);
+        const std::unique_ptr<QTextDocument> unicode = Phonetics::documentAsUnicode(source, from, to);
+        QVERIFY(unicode);
+
+        QStringList found;
+        for (QTextBlock block = unicode->begin(); block.isValid(); block = block.next()) {
+            if (block != unicode->begin())
+                found << u("\n") << QString();
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fragment = it.fragment();
+                found << fragment.text()
+                      << fragment.charFormat().fontFamilies().toStringList().join(QLatin1Char(','));
+            }
+        }
+        QCOMPARE(found, runs);
+
+        // The plain text is the one "Copier" gives, and copying the result
+        // again (pasted back into the field) gives it once more: no run keeps
+        // a phonetic font that would draw its IPA as other symbols.
+        const QString expected = Phonetics::documentToUnicode(source, from, to);
+        QCOMPARE(unicode->toPlainText(), expected);
+        QCOMPARE(Phonetics::documentToUnicode(*unicode, 0, unicode->characterCount() - 1), expected);
+    }
+
+    void lineBreaksInsideParagraphs()
+    {
+        // Shift+Return: a new line for plain text, still a line break in the
+        // styled copy, in ordinary and phonetic runs alike.
+        QTextDocument document;
+        QTextCursor cursor(&document);
+        QTextCharFormat phonetic;
+        phonetic.setFontFamilies({u("Ortavine")});
+        cursor.insertText(u("a\u2028b "));
+        cursor.insertText(u("I\u2028r"), phonetic);
+        QCOMPARE(document.blockCount(), 1);
+        QCOMPARE(Phonetics::documentToUnicode(document, 0, 7), u("a\nb ɔ̃\nʁ"));
+        const std::unique_ptr<QTextDocument> unicode = Phonetics::documentAsUnicode(document, 0, 7);
+        QCOMPARE(unicode->blockCount(), 1);
+        QCOMPARE(unicode->firstBlock().text(), u("a\u2028b ɔ̃\u2028ʁ"));
+    }
+
+    void documentAsUnicodeKeepsTheAttributes()
+    {
+        QTextDocument source;
+        unicodeFixture(source);
+        const std::unique_ptr<QTextDocument> unicode = Phonetics::documentAsUnicode(source, 0, 33);
+        const QTextBlock second = unicode->lastBlock();
+        QCOMPARE(second.text(), u("[ʃa]"));
+        QCOMPARE(second.blockFormat().alignment(), Qt::AlignHCenter);
+        const QTextCharFormat format = second.begin().fragment().charFormat();
+        QCOMPARE(format.fontWeight(), int(QFont::Bold));
+        QVERIFY(format.fontItalic());
+        QVERIFY(format.fontUnderline());
+        QCOMPARE(format.fontPointSize(), 18.0);
+        QCOMPARE(format.foreground().color(), QColor(255, 0, 0));
+        QVERIFY(!unicode->isUndoAvailable());
+    }
+
+private:
+    // "Bonjour [bIjUr], thing /BqC/" then a centred paragraph "[Ha]" in
+    // bold, italic, underlined 18-point red.
+    static void unicodeFixture(QTextDocument &document)
+    {
+        QTextCursor cursor(&document);
+        const auto insert = [&cursor](const QString &text, const char *family) {
+            QTextCharFormat format;
+            format.setFontFamilies({u(family)});
+            cursor.insertText(text, format);
+        };
+        insert(u("Bonjour "), "Liberation Sans");
+        insert(u("[bIjUr]"), "Ortavine");
+        insert(u(", thing "), "Liberation Sans");
+        insert(u("/BqC/"), "OrtavineGB");
+        QTextBlockFormat centred;
+        centred.setAlignment(Qt::AlignHCenter);
+        cursor.insertBlock(centred);
+        QTextCharFormat styled;
+        styled.setFontFamilies({u("Ortavine")});
+        styled.setFontWeight(QFont::Bold);
+        styled.setFontItalic(true);
+        styled.setFontUnderline(true);
+        styled.setFontPointSize(18);
+        styled.setForeground(QColor(255, 0, 0));
+        cursor.insertText(u("[Ha]"), styled);
+        QCOMPARE(document.characterCount(), 34);
     }
 };
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// "Copier" and "Imprimer": the whole styled text leaves the program.
+// "Copier", "Copier en API Unicode" and "Imprimer": the whole styled text
+// leaves the program.
 
 #include "windows/FntrKlavoria.h"
 #include "workspace/ChampTexte.h"
@@ -37,16 +38,26 @@ void FntrKlavoria::setPrintDialog(PrintDialog dialog)
     printDialog() = std::move(dialog);
 }
 
-void FntrKlavoria::BtnCopierAction()
+void FntrKlavoria::copyWholeText(void (ChampTexte::*copy)())
 {
     if (m_champTexte->isEmpty())
         return;
     const int start = m_champTexte->selectionStart();
     m_champTexte->setSelectionStart(0);
     m_champTexte->setSelectionLength(CopyLimit);
-    m_champTexte->copySelection();
+    (m_champTexte->*copy)();
     m_champTexte->setSelectionStart(start);
     m_champTexte->setSelectionLength(0);
+}
+
+void FntrKlavoria::BtnCopierAction()
+{
+    copyWholeText(&ChampTexte::copySelection);
+}
+
+void FntrKlavoria::CopierAPIUnicode()
+{
+    copyWholeText(&ChampTexte::copySelectionAsUnicode);
 }
 
 void FntrKlavoria::BtnImprimerAction()

@@ -58,6 +58,7 @@ public:
     // Menu commands
     void AProposDe();
     void FichierPreferences();
+    void CopierAPIUnicode();
     void PhonetiqueTranscrire();
 
     // The "Transcrire" command of the menu bar: the window runs it, shows it
@@ -108,6 +109,7 @@ private:
     qreal selectedPointSize() const;
 
     // Copy, print, clear, quit
+    void copyWholeText(void (ChampTexte::*copy)());
     void BtnCopierAction();
     void BtnImprimerAction();
     void BtnToutEffacerAction();

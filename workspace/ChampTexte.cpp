@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "workspace/ChampTexte.h"
 
+#include "workspace/PhoneticMimeData.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -129,21 +131,32 @@ void ChampTexte::setSelectionLength(int count)
     setTextCursor(cursor);
 }
 
+QMimeData *ChampTexte::createMimeDataFromSelection() const
+{
+    return new PhoneticMimeData(textCursor(), PhoneticMimeData::RichSymbols::Codes);
+}
+
+void ChampTexte::putOnClipboard(PhoneticMimeData *data)
+{
+    const QString text = data->plainText();
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->setMimeData(data, QClipboard::Clipboard);
+    // X11 users paste with the middle button too: the plain text there, as
+    // already made; a second styled copy would cost as much again.
+    if (clipboard->supportsSelection())
+        clipboard->setText(text, QClipboard::Selection);
+}
+
 void ChampTexte::copySelection()
 {
-    if (!textCursor().hasSelection())
-        return;
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    clipboard->setMimeData(createMimeDataFromSelection(), QClipboard::Clipboard);
-    if (clipboard->supportsSelection()) {
-        // X11 users paste with the middle button too. Plain text there, taken
-        // straight from the cursor: a second styled copy, or a fragment of
-        // the document, would cost as much again as the clipboard's copy.
-        QString text = textCursor().selectedText();
-        text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-        text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-        clipboard->setText(text, QClipboard::Selection);
-    }
+    if (textCursor().hasSelection())
+        putOnClipboard(new PhoneticMimeData(textCursor(), PhoneticMimeData::RichSymbols::Codes));
+}
+
+void ChampTexte::copySelectionAsUnicode()
+{
+    if (textCursor().hasSelection())
+        putOnClipboard(new PhoneticMimeData(textCursor(), PhoneticMimeData::RichSymbols::Unicode));
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTextEdit>
 
+class PhoneticMimeData;
 class QAction;
 class QPagedPaintDevice;
 
@@ -37,7 +38,13 @@ public:
     void setSelectionStart(int offset);
     void setSelectionLength(int count);
 
+    // The selection on the clipboard, and on X11's primary selection too:
+    // rich text that keeps the phonetic codes in their fonts, plain text with
+    // Unicode IPA in their place.
     void copySelection();
+    // The same, but the rich text too holds Unicode IPA, in fonts that draw
+    // it on a machine without the phonetic fonts.
+    void copySelectionAsUnicode();
 
     // Lays the whole text out at widthPoints and draws the lines that fit in
     // heightPoints with its top-left corner at (x, y), all in points.
@@ -72,9 +79,13 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    // Every copy, cut and drag, and the primary selection of a mouse
+    // selection, gives the same flavours as copySelection().
+    QMimeData *createMimeDataFromSelection() const override;
 
 private:
     void mergeFormat(const QTextCharFormat &format);
+    void putOnClipboard(PhoneticMimeData *data);
 
     QList<QPointer<QAction>> m_contextActions;
 };

@@ -133,6 +133,27 @@ class FontFiles(unittest.TestCase):
                                  self.fonts[(family, style)]["glyf"][glyph].components]
                         self.assertEqual(parts, [src_cmap[ord(s)] for s in symbol])
 
+    def test_every_other_character_keeps_its_glyph(self):
+        # Real IPA pasted into the field is drawn as in the source font: the
+        # fonts cover every character it covers (2448 in Charis SIL 6.101),
+        # and only the codes of their keyboard are drawn differently.
+        codes = {family: set() for family in FAMILIES}
+        for line in Path(ARGS.symbols).read_text(encoding="utf-8").splitlines():
+            if line and not line.startswith("#"):
+                family, code, _ = line.split("\t")
+                codes[family].add(ord(code))
+        for (family, style), font in self.fonts.items():
+            with self.subTest(family=family, style=style):
+                built_cmap = font.getBestCmap()
+                src_cmap = self.sources[style].getBestCmap()
+                self.assertEqual(set(built_cmap), set(src_cmap))
+                changed = {c for c in src_cmap if built_cmap[c] != src_cmap[c]}
+                self.assertLessEqual(changed, codes[family])
+                # Mark positioning stays, so a tilde typed after its vowel
+                # sits over it.
+                self.assertIn("GPOS", font)
+                self.assertIn("GDEF", font)
+
     def test_licence_lies_beside_the_fonts(self):
         text = (Path(ARGS.fonts_dir) / "OFL.txt").read_text(encoding="utf-8")
         self.assertIn("SIL OPEN FONT LICENSE Version 1.1", text)

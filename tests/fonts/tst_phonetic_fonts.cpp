@@ -129,6 +129,10 @@ private Q_SLOTS:
     void noTwoCodesAreJoined_data();
     void noTwoCodesAreJoined();
     void otherCharactersKeepTheirGlyphs();
+    void unicodeIpaDrawsAsInTheSource_data();
+    void unicodeIpaDrawsAsInTheSource();
+    void nasalVowelsAsTwoCharacters_data();
+    void nasalVowelsAsTwoCharacters();
 };
 
 void TestPhoneticFonts::fontconfigFindsBothFamilies()
@@ -295,6 +299,117 @@ void TestPhoneticFonts::otherCharactersKeepTheirGlyphs()
             }
         }
     }
+}
+
+// Real IPA pasted into the field, or copied back in from "Copier en API
+// Unicode": every character that is no code of the font keeps the glyph of
+// the font it is drawn from. The letters that are codes are drawn as their
+// symbols: written here by hand, from the keyboards.
+void TestPhoneticFonts::unicodeIpaDrawsAsInTheSource_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QString>("ipa");       // every character of the keyboard's symbols
+    QTest::addColumn<QString>("redrawn");   // those drawn as another symbol...
+    QTest::addColumn<QString>("asSymbols"); // ...and as which
+    QTest::newRow("Ortavine") << French << QStringLiteral("ieɛaɑɔouyøœə\u0303ptkbdgfsʃvzʒlmnɲʁʀjwɥhŋx[]")
+                              << QStringLiteral("euj") << QStringLiteral("əyʒ");
+    QTest::newRow("OrtavineGB") << English
+                                << QStringLiteral("əæeɒʊʌɪɔuɑiɜaːpftθsʃkmhwbvdðzʒgnljŋr[]()/")
+                                << QString() << QString();
+}
+
+void TestPhoneticFonts::unicodeIpaDrawsAsInTheSource()
+{
+    QFETCH(QString, family);
+    QFETCH(QString, ipa);
+    QFETCH(QString, redrawn);
+    QFETCH(QString, asSymbols);
+    for (const QString &style : styles()) {
+        const QRawFont built = builtFont(family, style);
+        const QRawFont source = sourceFont(style);
+        for (const QChar c : ipa) {
+            const qsizetype at = redrawn.indexOf(c);
+            const QChar drawnAs = at < 0 ? c : asSymbols.at(at);
+            const quint32 glyph = glyphOf(built, c.unicode());
+            QVERIFY2(glyph != 0 && glyph == glyphOf(source, drawnAs.unicode()),
+                     qPrintable(family + u' ' + style + u' ' + c));
+        }
+    }
+    // Found by name and shaped: drawn by the phonetic font itself, with no
+    // fallback to another font.
+    QStringList runFamilies;
+    QString text = ipa;
+    for (const QChar c : redrawn)
+        text.remove(c);
+    const QList<quint32> shaped = shapedGlyphs(text, family, &runFamilies);
+    runFamilies.removeDuplicates();
+    QCOMPARE(runFamilies, QStringList{family});
+    QVERIFY(!shaped.contains(0));
+}
+
+void TestPhoneticFonts::nasalVowelsAsTwoCharacters_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QString>("nasal");
+    for (const QString &family : {French, English}) {
+        for (const char *vowel : {"ɛ", "ɑ", "ɔ", "œ"}) {
+            const QString nasal = QString::fromUtf8(vowel) + QChar(0x0303);
+            QTest::addRow("%s %s", qPrintable(family), qPrintable(nasal)) << family << nasal;
+        }
+    }
+}
+
+// Written as the vowel and U+0303, as "Copier en API Unicode" and
+// dictionaries write it: the fonts have no substitution table, so the tilde
+// is not drawn as the nasal vowel's own glyph. It must still sit over the
+// vowel, where the source font puts it.
+void TestPhoneticFonts::nasalVowelsAsTwoCharacters()
+{
+    QFETCH(QString, family);
+    QFETCH(QString, nasal);
+    struct Drawn
+    {
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+        QRectF vowel, tilde;
+        QString family;
+    };
+    const auto draw = [&nasal](const QString &name) {
+        QFont font(name);
+        font.setPixelSize(96);
+        QTextLayout layout(nasal, font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        Drawn drawn;
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        if (runs.size() != 1)
+            return drawn;
+        const QRawFont raw = runs.first().rawFont();
+        drawn.family = raw.familyName();
+        drawn.glyphs = runs.first().glyphIndexes();
+        drawn.positions = runs.first().positions();
+        if (drawn.glyphs.size() == 2) {
+            drawn.vowel = raw.pathForGlyph(drawn.glyphs[0]).boundingRect().translated(drawn.positions[0]);
+            drawn.tilde = raw.pathForGlyph(drawn.glyphs[1]).boundingRect().translated(drawn.positions[1]);
+        }
+        return drawn;
+    };
+    const Drawn built = draw(family);
+    QCOMPARE(built.family, family);
+    QCOMPARE(built.glyphs.size(), 2);
+    QCOMPARE(built.glyphs[0], glyphOf(builtFont(family, QStringLiteral("Regular")), nasal[0].unicode()));
+    QCOMPARE(built.glyphs[1], glyphOf(builtFont(family, QStringLiteral("Regular")), 0x0303));
+
+    // Above the vowel and centred on it...
+    QVERIFY2(built.tilde.bottom() <= built.vowel.top() + 2, qPrintable(nasal));
+    const qreal offCentre = built.tilde.center().x() - built.vowel.center().x();
+    QVERIFY2(qAbs(offCentre) <= built.vowel.width() * 0.15, qPrintable(QString::number(offCentre)));
+    // ...exactly where the font they are drawn from puts it.
+    const Drawn source = draw(QStringLiteral("Charis SIL"));
+    QCOMPARE(source.family, QStringLiteral("Charis SIL"));
+    QCOMPARE(source.glyphs.size(), 2);
+    QCOMPARE(built.positions, source.positions);
 }
 
 QTEST_MAIN(TestPhoneticFonts)
