@@ -276,10 +276,7 @@ private Q_SLOTS:
 
     void escapeStops()
     {
-        m_field->setContents(u("long texte"));
-        QSignalSpy ready(player(), &SpeechPlayer::samplesReady);
-        listenCommand()->trigger();
-        QVERIFY(ready.wait(5000));
+        QVERIFY(startLong());
         QVERIFY(player()->isSpeaking());
         QTest::keyClick(m_field, Qt::Key_Escape);
         QVERIFY(!player()->isSpeaking());
@@ -290,10 +287,7 @@ private Q_SLOTS:
 
     void newRequestStops()
     {
-        m_field->setContents(u("long texte"));
-        QSignalSpy ready(player(), &SpeechPlayer::samplesReady);
-        listenCommand()->trigger();
-        QVERIFY(ready.wait(5000));
+        QVERIFY(startLong());
         QMenu *menu = rightClick(child<QPushButton>("BevelButton1"));
         QVERIFY(menu);
         menu->actions().first()->trigger();
@@ -420,6 +414,15 @@ private:
         const QPoint place = key->mapTo(m_window, key->rect().center());
         QTest::mouseClick(window, Qt::RightButton, {}, place);
         return qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    }
+
+    // A text the canned engine says until stopped; false if nothing came.
+    bool startLong()
+    {
+        m_field->setContents(u("long texte"));
+        QSignalSpy ready(player(), &SpeechPlayer::samplesReady);
+        listenCommand()->trigger();
+        return ready.wait(5000);
     }
 
     // "Le mot " in the text font, then "[bIjUr]" typed with the French keys.

@@ -107,6 +107,27 @@ bool waitDone(SpeechPlayer &player)
     return QTest::qWaitFor([&] { return !player.isSpeaking(); }, 20000);
 }
 
+// A player saying through the canned engine into a recorder. The player
+// goes first, once its worker is done with the engine.
+struct Canned
+{
+    Canned() { Phonetics::setAudioOutputFactory(recorder.factory()); }
+
+    // Starts a text that goes on until stopped; false if nothing came.
+    bool startLong()
+    {
+        QSignalSpy ready(&player, &SpeechPlayer::samplesReady);
+        player.speak({{SpeechEngine::Input::Text, Keyboard::French, QStringLiteral("long texte")}});
+        return ready.wait(5000);
+    }
+
+    const QList<AudioRecorder::Take> &takes() const { return recorder.takes(); }
+
+    CannedEngine engine;
+    AudioRecorder recorder;
+    SpeechPlayer player;
+};
+
 // One word said by a player of its own, as it was kept; nullopt if it never
 // ended.
 std::optional<AudioRecorder::Take> sayWord(Keyboard language, const QString &word)
@@ -307,25 +328,22 @@ private Q_SLOTS:
 
     void speaksPartsInOrder()
     {
-        CannedEngine engine;
-        AudioRecorder recorder;
-        Phonetics::setAudioOutputFactory(recorder.factory());
-        SpeechPlayer player;
-        QSignalSpy ready(&player, &SpeechPlayer::samplesReady);
-        QSignalSpy speaking(&player, &SpeechPlayer::speakingChanged);
+        Canned canned;
+        QSignalSpy ready(&canned.player, &SpeechPlayer::samplesReady);
+        QSignalSpy speaking(&canned.player, &SpeechPlayer::speakingChanged);
         const QList<SpeechPart> parts = {
             {SpeechEngine::Input::Text, Keyboard::French, u("Le mot")},
             {SpeechEngine::Input::Mnemonics, Keyboard::French, u("b|O~|Z|'u|r")},
             {SpeechEngine::Input::Mnemonics, Keyboard::English, u("h|E|l|oU")},
         };
-        player.speak(parts);
-        QVERIFY(player.isSpeaking());
-        QVERIFY(waitDone(player));
-        QCOMPARE(describe(engine.said()), describe(parts));
-        QCOMPARE(recorder.takes().size(), 1);
-        QCOMPARE(recorder.takes()[0].sampleRate, CannedEngine::Rate);
-        QCOMPARE(recorder.takes()[0].samples.size(), 3 * CannedEngine::SamplesPerCall);
-        QVERIFY(!recorder.takes()[0].stopped);
+        canned.player.speak(parts);
+        QVERIFY(canned.player.isSpeaking());
+        QVERIFY(waitDone(canned.player));
+        QCOMPARE(describe(canned.engine.said()), describe(parts));
+        QCOMPARE(canned.takes().size(), 1);
+        QCOMPARE(canned.takes()[0].sampleRate, CannedEngine::Rate);
+        QCOMPARE(canned.takes()[0].samples.size(), 3 * CannedEngine::SamplesPerCall);
+        QVERIFY(!canned.takes()[0].stopped);
         QCOMPARE(ready.count(), 1);
         QCOMPARE(speaking.count(), 2);
         QCOMPARE(speaking[0][0].toBool(), true);
@@ -334,105 +352,86 @@ private Q_SLOTS:
 
     void longTextInPieces()
     {
-        CannedEngine engine;
-        AudioRecorder recorder;
-        Phonetics::setAudioOutputFactory(recorder.factory());
+        Canned canned;
         QString text;
         for (int i = 0; text.size() < 10000; ++i)
             text += QStringLiteral("Voici la phrase numéro %1, qui dit peu de chose. ").arg(i);
         text = text.left(10000).trimmed();
-        SpeechPlayer player;
-        player.speak({{SpeechEngine::Input::Text, Keyboard::French, text}});
-        QVERIFY(waitDone(player));
+        canned.player.speak({{SpeechEngine::Input::Text, Keyboard::French, text}});
+        QVERIFY(waitDone(canned.player));
         QString again;
-        const QList<CannedEngine::Said> calls = engine.said();
+        const QList<CannedEngine::Said> calls = canned.engine.said();
         QVERIFY(calls.size() > 10);
         for (const CannedEngine::Said &call : calls) {
             QVERIFY2(call.input.size() <= 200, qPrintable(call.input));
             again += call.input;
         }
         QCOMPARE(again, text);
-        QCOMPARE(recorder.takes().size(), 1);
-        QCOMPARE(recorder.takes()[0].samples.size(), calls.size() * CannedEngine::SamplesPerCall);
+        QCOMPARE(canned.takes().size(), 1);
+        QCOMPARE(canned.takes()[0].samples.size(), calls.size() * CannedEngine::SamplesPerCall);
     }
 
     void stopsAtOnce()
     {
-        CannedEngine engine;
-        AudioRecorder recorder;
-        Phonetics::setAudioOutputFactory(recorder.factory());
-        SpeechPlayer player;
-        QSignalSpy ready(&player, &SpeechPlayer::samplesReady);
-        player.speak({{SpeechEngine::Input::Text, Keyboard::French, u("long texte")}});
-        QVERIFY(ready.wait(5000));
-        QTRY_VERIFY(engine.isInLongSynthesis());
-        player.stop();
-        QVERIFY(!player.isSpeaking());
-        QVERIFY(recorder.takes()[0].stopped);
+        Canned canned;
+        QVERIFY(canned.startLong());
+        QTRY_VERIFY(canned.engine.isInLongSynthesis());
+        canned.player.stop();
+        QVERIFY(!canned.player.isSpeaking());
+        QVERIFY(canned.takes()[0].stopped);
         // The synthesis itself ends, not only the sound.
-        QTRY_COMPARE(engine.stoppedLong(), 1);
-        QCOMPARE(recorder.takes()[0].samples.size(), CannedEngine::SamplesPerCall);
+        QTRY_COMPARE(canned.engine.stoppedLong(), 1);
+        QCOMPARE(canned.takes()[0].samples.size(), CannedEngine::SamplesPerCall);
     }
 
     void newRequestStopsThePrevious()
     {
-        CannedEngine engine;
-        AudioRecorder recorder;
-        Phonetics::setAudioOutputFactory(recorder.factory());
-        SpeechPlayer player;
-        QSignalSpy ready(&player, &SpeechPlayer::samplesReady);
-        player.speak({{SpeechEngine::Input::Text, Keyboard::French, u("long texte")}});
-        QVERIFY(ready.wait(5000));
-        player.speak({{SpeechEngine::Input::Text, Keyboard::French, u("court")}});
-        QVERIFY(waitDone(player));
-        QCOMPARE(engine.stoppedLong(), 1);
-        QCOMPARE(recorder.takes().size(), 2);
-        QVERIFY(recorder.takes()[0].stopped);
-        QVERIFY(!recorder.takes()[1].stopped);
-        QCOMPARE(recorder.takes()[1].samples.size(), CannedEngine::SamplesPerCall);
-        QCOMPARE(engine.said().last().input, u("court"));
+        Canned canned;
+        QVERIFY(canned.startLong());
+        canned.player.speak({{SpeechEngine::Input::Text, Keyboard::French, u("court")}});
+        QVERIFY(waitDone(canned.player));
+        QCOMPARE(canned.engine.stoppedLong(), 1);
+        QCOMPARE(canned.takes().size(), 2);
+        QVERIFY(canned.takes()[0].stopped);
+        QVERIFY(!canned.takes()[1].stopped);
+        QCOMPARE(canned.takes()[1].samples.size(), CannedEngine::SamplesPerCall);
+        QCOMPARE(canned.engine.said().last().input, u("court"));
     }
 
     void engineUnavailable()
     {
-        CannedEngine engine;
-        engine.setUnavailable(Keyboard::English, u("Pas d'anglais ici."));
-        AudioRecorder recorder;
-        Phonetics::setAudioOutputFactory(recorder.factory());
-        SpeechPlayer player;
-        QSignalSpy unavailable(&player, &SpeechPlayer::engineUnavailable);
-        player.speak({{SpeechEngine::Input::Text, Keyboard::French, u("oui")},
-                      {SpeechEngine::Input::Mnemonics, Keyboard::English, u("j|E|s")}});
+        Canned canned;
+        canned.engine.setUnavailable(Keyboard::English, u("Pas d'anglais ici."));
+        QSignalSpy unavailable(&canned.player, &SpeechPlayer::engineUnavailable);
+        canned.player.speak({{SpeechEngine::Input::Text, Keyboard::French, u("oui")},
+                             {SpeechEngine::Input::Mnemonics, Keyboard::English, u("j|E|s")}});
         QVERIFY(unavailable.wait(5000));
         QCOMPARE(unavailable[0][0].value<Keyboard>(), Keyboard::English);
         QCOMPARE(unavailable[0][1].toString(), u("Pas d'anglais ici."));
-        QVERIFY(!player.isSpeaking());
+        QVERIFY(!canned.player.isSpeaking());
         // Nothing half said: the languages are checked before any sound.
-        QVERIFY(engine.said().isEmpty());
-        QVERIFY(recorder.takes().isEmpty());
+        QVERIFY(canned.engine.said().isEmpty());
+        QVERIFY(canned.takes().isEmpty());
     }
 
     void noAudioOutput()
     {
-        CannedEngine engine;
-        Phonetics::setAudioOutputFactory(
-            [] { return std::make_unique<SilentMachineOutput>(); });
-        SpeechPlayer player;
-        QSignalSpy noOutput(&player, &SpeechPlayer::noAudioOutput);
-        QSignalSpy ready(&player, &SpeechPlayer::samplesReady);
-        player.speak({{SpeechEngine::Input::Text, Keyboard::French, u("long texte")}});
+        Canned canned;
+        Phonetics::setAudioOutputFactory([] { return std::make_unique<SilentMachineOutput>(); });
+        QSignalSpy noOutput(&canned.player, &SpeechPlayer::noAudioOutput);
+        QSignalSpy ready(&canned.player, &SpeechPlayer::samplesReady);
+        canned.player.speak({{SpeechEngine::Input::Text, Keyboard::French, u("long texte")}});
         QVERIFY(noOutput.wait(5000));
         QCOMPARE(noOutput[0][0].toString(), SilentMachineOutput::reason());
-        QVERIFY(!player.isSpeaking());
+        QVERIFY(!canned.player.isSpeaking());
         QCOMPARE(ready.count(), 0);
         // Nobody can hear it: the synthesis stops too.
-        QTRY_COMPARE(engine.stoppedLong(), 1);
+        QTRY_COMPARE(canned.engine.stoppedLong(), 1);
         // The player is as good as new for the next request.
-        AudioRecorder recorder;
-        Phonetics::setAudioOutputFactory(recorder.factory());
-        player.speak({{SpeechEngine::Input::Text, Keyboard::French, u("oui")}});
-        QVERIFY(waitDone(player));
-        QCOMPARE(recorder.takes().size(), 1);
+        Phonetics::setAudioOutputFactory(canned.recorder.factory());
+        canned.player.speak({{SpeechEngine::Input::Text, Keyboard::French, u("oui")}});
+        QVERIFY(waitDone(canned.player));
+        QCOMPARE(canned.takes().size(), 1);
     }
 
     void noSoundServer()
