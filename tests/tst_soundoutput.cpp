@@ -75,7 +75,7 @@ private Q_SLOTS:
         environment.insert(u("XDG_RUNTIME_DIR"), runtime);
         environment.insert(u("XDG_CONFIG_HOME"), m_dir.filePath(u("config")));
         m_server.setProcessEnvironment(environment);
-        m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_server.setProcessChannelMode(QProcess::ForwardedChannels);
         m_server.start(server, {u("-n"), u("--daemonize=no"), u("--exit-idle-time=-1"),
                                 u("--use-pid-file=no"), u("--disable-shm=yes"),
                                 u("--log-target=stderr"), u("--log-level=error"),
@@ -83,8 +83,10 @@ private Q_SLOTS:
                                 u("-L"),
                                 u("module-native-protocol-unix auth-anonymous=1 socket=")
                                     + m_socket});
-        QVERIFY(m_server.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_socket), 10000);
+        // A server that cannot run here says nothing about the program.
+        if (!m_server.waitForStarted()
+            || !QTest::qWaitFor([this] { return QFileInfo::exists(m_socket); }, 10000))
+            QSKIP("the private PulseAudio server did not start");
         // Before Qt Multimedia first looks for a sound server.
         qputenv("PULSE_SERVER", (u("unix:") + m_socket).toUtf8());
         m_recorderPath = recorder;
