@@ -49,6 +49,10 @@ void App::open()
         Module1::LirePrefs();
         FntrKlavoria::obtain()->showFront();
     } else {
-        FntrAlerte::obtain()->showFront();
+        FntrAlerte *alert = FntrAlerte::obtain();
+        // The menu bar belongs to the main window, which does not exist yet:
+        // the quit key must work here too.
+        alert->addAction(MenuBar1::instance()->item(QStringLiteral("FileQuit")));
+        alert->showFront();
     }
 }

@@ -67,15 +67,18 @@ MenuBar1::MenuBar1(QWidget *parent)
     // only place for these three commands, so it stays visible.
     QMenu *fileMenu = addMenu(QStringLiteral("Fichier"));
     fileMenu->setObjectName(QStringLiteral("FileMenu"));
+    // In the order of a platform without an application menu: "Quitter"
+    // last and apart, so that a slip onto the first item cannot quit.
+    addItem(fileMenu, "AProposDe", QStringLiteral("À propos de Klavoria..."), {},
+            QAction::AboutRole);
+    addItem(fileMenu, "FichierPréférences", QStringLiteral("Préférences..."), {},
+            QAction::PreferencesRole);
+    fileMenu->addSeparator();
     QAction *quit = addItem(fileMenu, "FileQuit", QStringLiteral("Quitter"), quitShortcut(),
                             QAction::QuitRole);
     // Qt asks every window whether it may close; the main window may refuse.
     quit->setShortcutContext(Qt::ApplicationShortcut);
     connect(quit, &QAction::triggered, this, [] { QCoreApplication::quit(); });
-    addItem(fileMenu, "AProposDe", QStringLiteral("À propos de Klavoria..."), {},
-            QAction::AboutRole);
-    addItem(fileMenu, "FichierPréférences", QStringLiteral("Préférences..."), {},
-            QAction::PreferencesRole);
 
     QMenu *editMenu = addMenu(QStringLiteral("Edition"));
     editMenu->setObjectName(QStringLiteral("EditMenu"));

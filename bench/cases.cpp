@@ -25,6 +25,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFontDatabase>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QStackedWidget>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QPrinter>
@@ -321,6 +326,39 @@ void typedCase(int reps, int warmup, bool afterPhoneticKey)
             reps, warmup);
 }
 
+// A run of typed letters, then one undo that takes the whole run back, as
+// in any editor: the toolbar is re-applied before each letter, and the run
+// must still be one undo step.
+void typingRunCase(int reps, int warmup)
+{
+    FntrKlavoria *window = openMainWindow();
+    ChampTexte *field = champTexte(window);
+    fillMixed(field, fixtureSize(100000));
+    const PlainField plain;
+    fillMixed(plain.get(), fixtureSize(100000));
+
+    const auto typeRun = [](QWidget *target) {
+        for (int i = 0; i < 100; ++i) {
+            const QChar letter(u'a' + i % 26);
+            sendKey(target, Qt::Key(Qt::Key_A + i % 26), QString(letter));
+        }
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
+        QCoreApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Z, Qt::ControlModifier);
+        QCoreApplication::sendEvent(target, &release);
+    };
+    const int before = field->document()->characterCount();
+    measure("typingrun",
+            Side{.prepare = [field] { focusField(field); }, .run = [field, typeRun] { typeRun(field); }},
+            Side{.prepare = [&plain] { focusField(plain.get()); },
+                 .run = [&plain, typeRun] { typeRun(plain.get()); }},
+            reps, warmup);
+    // One undo took each run back whole.
+    std::printf("INFO typingrun characters before=%d after=%d baseline after=%d\n", before,
+                field->document()->characterCount(), plain->document()->characterCount());
+}
+
+
 // "Copier", or "Copier en API Unicode" from its menu item, against plain Qt
 // copying the same text. Neither side writes its rich text until a receiver
 // asks for it. The menu bar's enabling, which reads the clipboard's text
@@ -441,6 +479,128 @@ QStringList generatedFonts(int count)
     return fonts;
 }
 
+// What a window holds, control by control, as plain Qt classes: the
+// baseline builds the same number of controls of the same kinds, at the same
+// places, with the same texts, fonts and rows.
+struct Control
+{
+    enum Kind { Widget, Stack, GroupBox, Label, PushButton, RadioButton, ComboBox, TextEdit };
+    Kind kind;
+    int parent; // index in the blueprint, -1 for the window's content
+    QRect geometry;
+    QString text;
+    QFont font;
+    QStringList rows;
+    int row = -1;
+    QString toolTip;
+    bool checkable = false;
+};
+
+void recordChildren(const QWidget *widget, int parent, std::vector<Control> &blueprint)
+{
+    for (QObject *object : widget->children()) {
+        auto *child = qobject_cast<QWidget *>(object);
+        if (!child || child->isWindow() || qobject_cast<QMenuBar *>(child))
+            continue;
+        Control control{Control::Widget, parent, child->geometry(), {}, child->font(), {}, -1,
+                        child->toolTip()};
+        bool recurse = false;
+        if (auto *radio = qobject_cast<QRadioButton *>(child)) {
+            control.kind = Control::RadioButton;
+            control.text = radio->text();
+        } else if (auto *button = qobject_cast<QPushButton *>(child)) {
+            control.kind = Control::PushButton;
+            control.text = button->text();
+            control.checkable = button->isCheckable();
+        } else if (auto *combo = qobject_cast<QComboBox *>(child)) {
+            control.kind = Control::ComboBox;
+            for (int i = 0; i < combo->count(); ++i)
+                control.rows.append(combo->itemText(i));
+            control.row = combo->currentIndex();
+        } else if (auto *box = qobject_cast<QGroupBox *>(child)) {
+            control.kind = Control::GroupBox;
+            control.text = box->title();
+            recurse = true;
+        } else if (auto *label = qobject_cast<QLabel *>(child)) {
+            control.kind = Control::Label;
+            control.text = label->text();
+        } else if (auto *edit = qobject_cast<QTextEdit *>(child)) {
+            control.kind = Control::TextEdit;
+            control.text = edit->toPlainText();
+        } else if (qobject_cast<QStackedWidget *>(child)) {
+            control.kind = Control::Stack;
+            recurse = true;
+        } else {
+            recurse = true;
+        }
+        blueprint.push_back(control);
+        if (recurse)
+            recordChildren(child, int(blueprint.size()) - 1, blueprint);
+    }
+}
+
+std::vector<Control> blueprintOf(const QWidget *content)
+{
+    std::vector<Control> blueprint;
+    recordChildren(content, -1, blueprint);
+    return blueprint;
+}
+
+void build(const std::vector<Control> &blueprint, QWidget *content)
+{
+    std::vector<QWidget *> made;
+    made.reserve(blueprint.size());
+    for (const Control &control : blueprint) {
+        QWidget *parent = control.parent < 0 ? content : made[size_t(control.parent)];
+        auto *stack = qobject_cast<QStackedWidget *>(parent);
+        QWidget *widget = nullptr;
+        switch (control.kind) {
+        case Control::Widget:
+            widget = new QWidget(parent);
+            break;
+        case Control::Stack:
+            widget = new QStackedWidget(parent);
+            break;
+        case Control::GroupBox:
+            widget = new QGroupBox(control.text, parent);
+            break;
+        case Control::Label:
+            widget = new QLabel(control.text, parent);
+            break;
+        case Control::PushButton: {
+            auto *button = new QPushButton(control.text, parent);
+            button->setCheckable(control.checkable);
+            widget = button;
+            break;
+        }
+        case Control::RadioButton:
+            widget = new QRadioButton(control.text, parent);
+            break;
+        case Control::ComboBox: {
+            auto *combo = new QComboBox(parent);
+            combo->addItems(control.rows);
+            combo->setCurrentIndex(control.row);
+            widget = combo;
+            break;
+        }
+        case Control::TextEdit: {
+            auto *edit = new QTextEdit(parent);
+            edit->setPlainText(control.text);
+            widget = edit;
+            break;
+        }
+        }
+        if (stack)
+            stack->addWidget(widget);
+        else
+            widget->setGeometry(control.geometry);
+        widget->setFont(control.font);
+        if (!control.toolTip.isEmpty())
+            widget->setToolTip(control.toolTip);
+        made.push_back(widget);
+    }
+}
+
 void windowsCase(int reps, int warmup, int fontCount)
 {
     const QStringList fonts = generatedFonts(fontCount);
@@ -449,10 +609,32 @@ void windowsCase(int reps, int warmup, int fontCount)
     Module1::LirePrefs();
     std::printf("INFO windows font names=%d\n", int(fonts.size()));
 
+    const auto openProgram = [] {
+        FntrKlavoria *window = FntrKlavoria::obtain();
+        window->move(0, 0);
+        window->showFront();
+        FntrPreferences *preferences = FntrPreferences::obtain();
+        preferences->move(800, 0);
+        preferences->showFront();
+        waitExposed(window);
+        waitExposed(preferences);
+        return std::pair{window, preferences};
+    };
     const auto closeProgram = [] {
+        // The preferences window is the main window's child.
         delete FntrKlavoria::existing();
         settle();
     };
+
+    // The controls the program's windows hold once open.
+    const auto [window, preferences] = openProgram();
+    const std::vector<Control> mainControls = blueprintOf(window->centralWidget());
+    const std::vector<Control> dialogControls = blueprintOf(preferences);
+    const QSize dialogSize = preferences->size();
+    closeProgram();
+    std::printf("INFO windows controls main=%d preferences=%d\n", int(mainControls.size()),
+                int(dialogControls.size()));
+
     std::unique_ptr<QMainWindow> plainMain;
     std::unique_ptr<QDialog> plainDialog;
     const auto closeBaseline = [&] {
@@ -469,20 +651,7 @@ void windowsCase(int reps, int warmup, int fontCount)
                          Module1::PoliceTexte = Module1::PoliceDefautPref;
                          Module1::ItemTaillePolice = Module1::ItemTailleDefautPref;
                      },
-                 .run =
-                     [] {
-                         FntrKlavoria *window = FntrKlavoria::obtain();
-                         window->move(0, 0);
-                         window->showFront();
-                         FntrPreferences *preferences = FntrPreferences::obtain();
-                         preferences->move(800, 0);
-                         preferences->showFront();
-                         waitExposed(window);
-                         waitExposed(preferences);
-                         // Deleted on close: closed by the next prepare.
-                         QObject::connect(FntrKlavoria::existing(), &QObject::destroyed,
-                                          preferences, &QObject::deleteLater);
-                     }},
+                 .run = [&] { openProgram(); }},
             Side{.prepare = closeBaseline,
                  .run =
                      [&] {
@@ -490,18 +659,12 @@ void windowsCase(int reps, int warmup, int fontCount)
                          auto *content = new QWidget(plainMain.get());
                          content->setFixedSize(ContentSize);
                          plainMain->setCentralWidget(content);
-                         auto *mainCombo = new QComboBox(content);
-                         mainCombo->setGeometry(400, 38, 192, 19);
-                         mainCombo->addItems(fonts);
-                         mainCombo->setCurrentIndex(mainCombo->findText(Module1::PoliceTexte));
+                         build(mainControls, content);
                          plainMain->move(0, 0);
                          plainMain->show();
-                         plainDialog = std::make_unique<QDialog>();
-                         plainDialog->setFixedSize(404, 316);
-                         auto *dialogCombo = new QComboBox(plainDialog.get());
-                         dialogCombo->setGeometry(46, 50, 246, 20);
-                         dialogCombo->addItems(fonts);
-                         dialogCombo->setCurrentIndex(dialogCombo->findText(Module1::PoliceTexte));
+                         plainDialog = std::make_unique<QDialog>(plainMain.get());
+                         plainDialog->setFixedSize(dialogSize);
+                         build(dialogControls, plainDialog.get());
                          plainDialog->move(800, 0);
                          plainDialog->show();
                          waitExposed(plainMain.get());
@@ -548,6 +711,8 @@ int main(int argc, char **argv)
         typedCase(reps, warmup, false);
     else if (which == QLatin1String("typedafterkey"))
         typedCase(reps, warmup, true);
+    else if (which == QLatin1String("typingrun"))
+        typingRunCase(reps, warmup);
     else if (which == QLatin1String("copy"))
         copyCase(reps, warmup, false);
     else if (which == QLatin1String("copyunicode"))
@@ -559,7 +724,7 @@ int main(int argc, char **argv)
     else if (which == QLatin1String("windows10"))
         windowsCase(reps, warmup, 10);
     else {
-        std::fprintf(stderr, "usage: klavoria_bench --case keyclick|typed|typedafterkey|copy|copyunicode|print|windows"
+        std::fprintf(stderr, "usage: klavoria_bench --case keyclick|typed|typedafterkey|typingrun|copy|copyunicode|print|windows"
                              "|windows10 [--reps N] [--warmup N] [--chars N]\n");
         return 2;
     }

@@ -23,7 +23,9 @@ while [ $# -gt 0 ]; do
     shift
 done
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+bash "$root/scripts/deps.sh" build run bench
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    -DKLAVORIA_BENCHMARKS=ON >/dev/null
 cmake --build "$build" -j2 --target klavoria klavoria_fonts klavoria_startwatch \
     klavoria_bench_plainwindow klavoria_bench klavoria_bench_transcription \
     klavoria_bench_listen >/dev/null
@@ -132,10 +134,11 @@ bench_row() {  # case, name, target
 bench_row keyclick "key click, 100,000 mixed chars" 1.2
 bench_row typed "typed letter, toolbar re-applied" 1.5
 bench_row typedafterkey "typed letter right after a key" 1.5
+bench_row typingrun "typing run, 100 letters + one undo" 1.3
 bench_row copy "Copier, 256,000 mixed chars" 1.1
 bench_row copyunicode "Copier en API Unicode, 256,000" 1.5
 bench_row print "Imprimer, one full page to PDF" 1.2
-bench_row windows "main + preferences, 1,000 fonts" 1.5
+bench_row windows "main + preferences, 1,000 fonts" 1.2
 bench_row windows10 "(same with 10 fonts, reference)" -
 
 verdict() {  # ratio, target

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "keyboard/KeyboardBuilder.h"
 
+#include "keyboard/KeyButton.h"
+
 #include "settings/InterfaceFont.h"
 
 #include <QGroupBox>
@@ -50,12 +52,10 @@ BuiltKeyboard buildKeyboard(QWidget *content)
         QWidget *parent = panel->widget(def.page - 1);
         if (def.group != Group::None)
             parent = parent->findChild<QGroupBox *>(QLatin1String(groupDef(def.group).name));
-        auto *key = new QPushButton(QString::fromUtf8(def.caption), parent);
+        auto *key = new KeyButton(QString::fromUtf8(def.caption), QString::fromUtf8(def.font), parent);
         key->setObjectName(QLatin1String(def.name));
         place(key, def.place, content);
-        QFont font(QString::fromUtf8(def.font));
-        font.setPixelSize(CaptionPixelSize);
-        key->setFont(font);
+        key->fitCaption();
         key->setToolTip(QString::fromUtf8(def.tooltip));
         key->setFocusPolicy(Qt::NoFocus);
         key->setAutoDefault(false);

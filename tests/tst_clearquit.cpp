@@ -14,59 +14,6 @@
 #include <QTest>
 #include <QTimer>
 
-namespace {
-
-// What the confirmation looked like, and the button the user chose in it.
-struct Confirmation
-{
-    bool shown = false;
-    QString text;
-    QString informative;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    Qt::WindowModality modality = Qt::NonModal;
-    QWidget *parent = nullptr;
-    QStringList buttons;
-};
-
-// Answers the next confirmation once it is on screen: "Quitter", "cancel",
-// or "escape". Retries for a while, since exec() opens it later.
-void answerConfirmation(Confirmation *seen, const QString &answer)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, timer, [=] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible()) {
-            if (++*tries > 500)
-                timer->deleteLater();
-            return;
-        }
-        timer->deleteLater();
-        seen->shown = true;
-        seen->text = box->text();
-        seen->informative = box->informativeText();
-        seen->icon = box->icon();
-        seen->modality = box->windowModality();
-        seen->parent = box->parentWidget();
-        for (QAbstractButton *button : box->buttons())
-            seen->buttons << button->text();
-        if (answer == QLatin1String("escape")) {
-            QTest::keyClick(box, Qt::Key_Escape);
-        } else if (answer == QLatin1String("cancel")) {
-            box->button(QMessageBox::Cancel)->click();
-        } else {
-            for (QAbstractButton *button : box->buttons()) {
-                if (button->text() == answer)
-                    button->click();
-            }
-        }
-    });
-    timer->start();
-}
-
-} // namespace
-
 class TestClearQuit : public QObject
 {
     Q_OBJECT
@@ -144,18 +91,23 @@ private Q_SLOTS:
         const QTextCursor before = m_field->textCursor();
         child<QComboBox>("MenuTaille")->setCurrentIndex(5);
 
-        Confirmation seen;
-        if (asked)
-            answerConfirmation(&seen, answer);
+        // "escape" presses the box's escape button.
+        std::unique_ptr<TestSupport::BoxAnswerer> answerer;
+        if (answer == QLatin1String("cancel"))
+            answerer = std::make_unique<TestSupport::BoxAnswerer>(QMessageBox::Cancel);
+        else // "escape" presses the box's escape button
+            answerer = std::make_unique<TestSupport::BoxAnswerer>(
+                answer == QLatin1String("escape") ? QString() : answer);
+        const TestSupport::BoxAnswerer &seen = *answerer;
         QCOMPARE(m_window->close(), closes);
 
-        QCOMPARE(seen.shown, asked);
+        QCOMPARE(seen.answered, asked);
         if (asked) {
             QCOMPARE(seen.text, QStringLiteral("En êtes-vous sûr•e ?"));
             QCOMPARE(seen.informative, QStringLiteral("Le contenu du champ sera perdu."));
             QCOMPARE(seen.icon, QMessageBox::Warning);
             QCOMPARE(seen.modality, Qt::WindowModal);
-            QCOMPARE(seen.parent, m_window);
+            QCOMPARE(seen.parent.data(), static_cast<QWidget *>(m_window));
             QVERIFY(seen.buttons.contains(QStringLiteral("Quitter")));
             QCOMPARE(seen.buttons.size(), 2);
         }
@@ -181,32 +133,34 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, answer);
         m_field->replaceSelection(text);
-        Confirmation seen;
-        if (!answer.isEmpty())
-            answerConfirmation(&seen, answer);
+        TestSupport::BoxAnswerer seen(answer);
         QTimer::singleShot(0, m_window, [this] {
             QTest::mouseClick(child<QPushButton>("BtnQuitter"), Qt::LeftButton);
         });
-        // A safety net, so that a quit that never happens fails the test
-        // instead of hanging it.
-        QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(99); });
+        const TestSupport::LoopWatchdog watchdog;
         QCOMPARE(QCoreApplication::exec(), 0);
-        QCOMPARE(seen.shown, !answer.isEmpty());
+        QCOMPARE(seen.answered, !answer.isEmpty());
         QVERIFY(!m_window->isVisible());
     }
 
     void cancelledQuitKeepsRunning()
     {
         m_field->replaceSelection(QStringLiteral("transcription"));
-        Confirmation seen;
-        answerConfirmation(&seen, QStringLiteral("cancel"));
+        TestSupport::BoxAnswerer seen(QMessageBox::Cancel);
         QTimer::singleShot(0, m_window, [this] {
             QTest::mouseClick(child<QPushButton>("BtnQuitter"), Qt::LeftButton);
         });
-        // Still running a moment after the cancel: end the loop ourselves.
-        QTimer::singleShot(1500, qApp, [] { QCoreApplication::exit(42); });
+        // Still running once the box has gone: end the loop ourselves.
+        QTimer after;
+        after.setInterval(10);
+        connect(&after, &QTimer::timeout, m_window, [&seen] {
+            if (seen.answered && !QApplication::activeModalWidget())
+                QCoreApplication::exit(42);
+        });
+        after.start();
+        const TestSupport::LoopWatchdog watchdog;
         QCOMPARE(QCoreApplication::exec(), 42);
-        QVERIFY(seen.shown);
+        QVERIFY(seen.answered);
         QVERIFY(m_window->isVisible());
         QCOMPARE(m_field->toPlainText(), QStringLiteral("transcription"));
     }

@@ -5,6 +5,7 @@
 #include "support/TestSupport.h"
 
 #include "keyboard/KeyTable.h"
+#include "settings/Module1.h"
 #include "windows/FntrKlavoria.h"
 #include "workspace/ChampTexte.h"
 
@@ -14,7 +15,6 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
-#include <QThread>
 
 namespace {
 
@@ -153,41 +153,47 @@ private Q_SLOTS:
         QCOMPARE(readClipboard(QStringLiteral("UTF8_STRING"), QStringLiteral("primary")), Bonjour);
         TestSupport::resetProgramState();
     }
+
+    // Pasting with the middle button: plain text comes out as if typed,
+    // even right after a phonetic symbol.
+    void middleButtonPastesAsTyped()
+    {
+        if (!g_skipReason.isEmpty())
+            QSKIP(qPrintable(g_skipReason));
+        FntrKlavoria *window = TestSupport::openMainWindow();
+        auto *field = window->findChild<ChampTexte *>(QStringLiteral("ChampTexte"));
+        field->setFocus();
+        QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("BevelButton13")), Qt::LeftButton);
+        QGuiApplication::clipboard()->setText(QStringLiteral("mot"), QClipboard::Selection);
+
+        QTest::mouseClick(field->viewport(), Qt::MiddleButton, {}, field->cursorRect().center());
+
+        QCOMPARE(field->toPlainText(), QStringLiteral("Cmot"));
+        for (const int offset : {1, 3}) {
+            QTextCursor probe(field->document());
+            probe.setPosition(offset + 1);
+            QCOMPARE(probe.charFormat().fontFamilies().toStringList().value(0), Module1::PoliceTexte);
+        }
+        TestSupport::resetProgramState();
+    }
 };
 
 // Starts a private X server before the application object exists, so this
 // one test runs on xcb while the rest of the suite stays offscreen.
 int main(int argc, char **argv)
 {
-    QProcess xvfb;
-    const QString display = QStringLiteral(":%1").arg(170 + QCoreApplication::applicationPid() % 50);
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
-        g_skipReason = QStringLiteral("Xvfb is not installed (package xvfb)");
-    } else if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty()) {
+    const TestSupport::PrivateXServer server;
+    if (!server.problem().isEmpty())
+        g_skipReason = server.problem();
+    else if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
         g_skipReason = QStringLiteral("xclip is not installed (package xclip)");
-    } else {
-        xvfb.start(QStringLiteral("Xvfb"), {display, QStringLiteral("-screen"), QStringLiteral("0"),
-                                            QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                                            QStringLiteral("tcp")});
-        const QString socket = QStringLiteral("/tmp/.X11-unix/X") + display.mid(1);
-        for (int i = 0; i < 100 && !QFile::exists(socket); ++i)
-            QThread::msleep(50);
-        if (!QFile::exists(socket))
-            g_skipReason = QStringLiteral("Xvfb did not start on ") + display;
-    }
     if (g_skipReason.isEmpty()) {
-        qputenv("DISPLAY", display.toLatin1());
+        qputenv("DISPLAY", server.display().toLatin1());
         qputenv("QT_QPA_PLATFORM", "xcb");
     }
-    int status = 0;
-    {
-        QApplication app(argc, argv);
-        TestClipboardX11 test;
-        status = QTest::qExec(&test, argc, argv);
-    }
-    xvfb.terminate();
-    xvfb.waitForFinished();
-    return status;
+    QApplication app(argc, argv);
+    TestClipboardX11 test;
+    return QTest::qExec(&test, argc, argv);
 }
 
 #include "tst_clipboard_x11.moc"

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,7 +23,7 @@ namespace {
 struct Word
 {
     QString text;
-    qreal xMin, yMin;
+    qreal xMin, yMin, xMax, yMax;
 };
 
 // Words of the first page with their boxes, in points, from pdftotext -bbox.
@@ -33,10 +34,11 @@ QList<Word> pdfWords(const QString &pdf)
     process.waitForFinished();
     const QString html = QString::fromUtf8(process.readAllStandardOutput());
     static const QRegularExpression word(QStringLiteral(
-        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"[\\d.]+\" yMax=\"[\\d.]+\">([^<]*)</word>"));
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
     QList<Word> words;
     for (const auto &match : word.globalMatch(html))
-        words.append({match.captured(3), match.captured(1).toDouble(), match.captured(2).toDouble()});
+        words.append({match.captured(5), match.captured(1).toDouble(), match.captured(2).toDouble(),
+                      match.captured(3).toDouble(), match.captured(4).toDouble()});
     return words;
 }
 
@@ -174,6 +176,47 @@ private Q_SLOTS:
         QCOMPARE(m_field->toPlainText().size(), length > 0 ? length + 2 : 0);
     }
 
+    // Spaces and line breaks are text: "Copier" copies them.
+    void copyBlankText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("spaces") << QStringLiteral("   ");
+        QTest::newRow("a line break") << QStringLiteral("\n");
+        QTest::newRow("both") << QStringLiteral(" \n \n");
+    }
+
+    void copyBlankText()
+    {
+        QFETCH(QString, text);
+        m_field->replaceSelection(text);
+        clickButton("BtnCopier");
+        QCOMPARE(QGuiApplication::clipboard()->mimeData()->text(), text);
+        QCOMPARE(m_field->toPlainText(), text);
+    }
+
+    // "Copier" leaves the text scrolled where the user left it.
+    void copyKeepsTheView()
+    {
+        // 300,000 characters in lines, the caret at the start, the view at the end.
+        QString text;
+        for (int i = 0; text.size() < 300000; ++i)
+            text += QStringLiteral("ligne %1 de la transcription\n").arg(i, 6, 10, QLatin1Char('0'));
+        m_field->setPlainText(text);
+        m_field->moveCursor(QTextCursor::Start);
+        QScrollBar *bar = m_field->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        const int scrolled = bar->value();
+        QVERIFY(scrolled > 0);
+
+        clickButton("BtnCopier");
+
+        QCOMPARE(QGuiApplication::clipboard()->mimeData()->text().size(), 256000);
+        QCOMPARE(m_field->textCursor().position(), 0);
+        QVERIFY(!m_field->textCursor().hasSelection());
+        QCOMPARE(bar->value(), scrolled);
+    }
+
     void copiedTextPastesWithItsFonts()
     {
         QTest::mouseClick(child<QPushButton>("BevelButton13"), Qt::LeftButton);
@@ -228,7 +271,7 @@ private Q_SLOTS:
         // Only whole lines that end within 720 points of the top.
         QStringList printed;
         for (const Word &word : words) {
-            QVERIFY2(word.yMin < 10 + 720, qPrintable(word.text));
+            QVERIFY2(word.yMax <= 10 + 720, qPrintable(QStringLiteral("%1 ends at %2").arg(word.text).arg(word.yMax)));
             printed << word.text;
         }
         QVERIFY(printed.contains(QStringLiteral("ligne2")));
@@ -241,6 +284,28 @@ private Q_SLOTS:
         }
         // Each 24-point line is about 27.6 points high: 26 of them fit.
         QVERIFY2(last >= 24 && last <= 27, qPrintable(QString::number(last)));
+    }
+
+    // A paragraph longer than a line wraps at the 504-point width: its lines
+    // end near the right edge, 10 + 504 points from the paper's edge.
+    void longParagraphWraps()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        m_field->setSelectionFont(QStringLiteral("Liberation Mono"));
+        m_field->setSelectionSize(12);
+        // Monospaced 12-point letters are 7.2 points wide: exactly 70 of
+        // them fill a line of a word too long for one.
+        m_field->replaceSelection(QString(1400, QLatin1Char('x')));
+
+        const QList<Word> printed = pdfWords(printToPdf(QStringLiteral("wrapped.pdf")));
+        QVERIFY(printed.size() >= 20);
+        qreal right = 0;
+        for (const Word &word : printed) {
+            QVERIFY2(word.xMax <= 514 + 1, qPrintable(QStringLiteral("%1 ends at %2").arg(word.text).arg(word.xMax)));
+            right = qMax(right, word.xMax);
+        }
+        QVERIFY2(right >= 514 - 1, qPrintable(QString::number(right)));
     }
 
     void emptyFieldPrintsAnEmptyPage()

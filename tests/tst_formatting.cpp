@@ -13,7 +13,9 @@
 #include <QFile>
 #include <QInputMethodEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <QKeyEvent>
 #include <QTest>
 
 namespace {
@@ -292,6 +294,8 @@ private Q_SLOTS:
 
     void arrowKeyRestylesSelection()
     {
+        // Undo must not put the caret out of range either.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("QTextCursor")));
         clickKey("BevelButton25");
         clickKey("BevelButton4");
         m_field->selectAll();
@@ -306,18 +310,99 @@ private Q_SLOTS:
             QCOMPARE(familyOf(formatAt(m_field, i)), QStringLiteral("Ortavine"));
     }
 
-    void oneUndoPerTypedLetter()
+    // A modifier pressed on its own is no key for the text: Shift before C
+    // in Ctrl+Shift+C, or before a click, must not turn symbols into letters.
+    void modifierAloneLeavesSelection_data()
     {
+        QTest::addColumn<int>("key");
+        QTest::newRow("shift") << int(Qt::Key_Shift);
+        QTest::newRow("control") << int(Qt::Key_Control);
+        QTest::newRow("alt") << int(Qt::Key_Alt);
+        QTest::newRow("altGr") << int(Qt::Key_AltGr);
+        QTest::newRow("meta") << int(Qt::Key_Meta);
+        QTest::newRow("capsLock") << int(Qt::Key_CapsLock);
+    }
+
+    void modifierAloneLeavesSelection()
+    {
+        QFETCH(int, key);
         clickKey("BevelButton25");
+        clickKey("BevelButton4");
+        m_field->selectAll();
+        // As the X server reports it: no text, not yet its own modifier.
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString());
+        QApplication::sendEvent(m_field, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString());
+        QApplication::sendEvent(m_field, &release);
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE(familyOf(formatAt(m_field, i)), QStringLiteral("Ortavine"));
+        QCOMPARE(m_field->document()->availableUndoSteps(), 2);
+    }
+
+    // Every combination of the three toggles, on a letter typed right after
+    // a phonetic key (whose symbol is plain).
+    void togglesAfterPhoneticKey_data()
+    {
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<bool>("italic");
+        QTest::addColumn<bool>("underline");
+        for (int mask = 0; mask < 8; ++mask) {
+            const bool bold = mask & 1, italic = mask & 2, underline = mask & 4;
+            QTest::addRow("%s%s%s", bold ? "G" : "-", italic ? "I" : "-", underline ? "S" : "-")
+                << bold << italic << underline;
+        }
+    }
+
+    void togglesAfterPhoneticKey()
+    {
+        QFETCH(bool, bold);
+        QFETCH(bool, italic);
+        QFETCH(bool, underline);
+        clickKey("BevelButton25");
+        const QList<std::pair<const char *, bool>> toggles = {
+            {"BtnGras", bold}, {"BtnItalique", italic}, {"BtnSouligne", underline}};
+        for (const auto &[name, on] : toggles) {
+            if (on)
+                QTest::mouseClick(child<QPushButton>(name), Qt::LeftButton);
+        }
         QTest::keyClick(m_field, 'a');
-        QTest::keyClick(m_field, 'b');
-        QCOMPARE(m_field->toPlainText(), QStringLiteral("Hab"));
-        QTest::keyClick(m_field, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(m_field->toPlainText(), QStringLiteral("Ha"));
-        QTest::keyClick(m_field, Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(m_field->toPlainText(), QStringLiteral("H"));
-        QTest::keyClick(m_field, Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(m_field->toPlainText(), QString());
+        const QTextCharFormat typed = formatAt(m_field, 1);
+        QCOMPARE(familyOf(typed), Module1::PoliceTexte);
+        QCOMPARE(typed.fontWeight(), int(bold ? QFont::Bold : QFont::Normal));
+        QCOMPARE(typed.fontItalic(), italic);
+        QCOMPARE(typed.fontUnderline(), underline);
+        const QTextCharFormat symbol = formatAt(m_field, 0);
+        QCOMPARE(familyOf(symbol), QStringLiteral("Ortavine"));
+        QCOMPARE(symbol.fontWeight(), int(QFont::Normal));
+        QVERIFY(!symbol.fontItalic());
+        QVERIFY(!symbol.fontUnderline());
+    }
+
+    // "Noir" picked again after red text: a letter typed inside the red
+    // text comes out black, not red like its neighbours.
+    void blackTypedInsideRed()
+    {
+        pickText("MenuCouleur", QStringLiteral("Rouge"));
+        QTest::keyClicks(m_field, QStringLiteral("rouge"));
+        pickText("MenuCouleur", QStringLiteral("Noir"));
+        select(2, 2);
+        QTest::keyClick(m_field, 'x');
+        QCOMPARE(m_field->toPlainText(), QStringLiteral("roxuge"));
+        QCOMPARE(attribute(formatAt(m_field, 2), QStringLiteral("colour")), QStringLiteral("#010101"));
+        QCOMPARE(attribute(formatAt(m_field, 1), QStringLiteral("colour")), QStringLiteral("#ff0000"));
+        QCOMPARE(attribute(formatAt(m_field, 3), QStringLiteral("colour")), QStringLiteral("#ff0000"));
+    }
+
+    // The size comes from what the popup shows, even when the preferences
+    // window changed ItemTaillePolice behind it.
+    void typedSizeFollowsThePopup()
+    {
+        pickText("MenuTaille", QStringLiteral("14"));
+        Module1::ItemTaillePolice = 9; // "32", as the preferences window may leave it
+        QTest::keyClick(m_field, 'q');
+        QCOMPARE(formatAt(m_field, 0).fontPointSize(), 14.0);
+        QCOMPARE(child<QComboBox>("MenuTaille")->currentText(), QStringLiteral("14"));
     }
 
     void commandKeysLeaveSelectionAlone()

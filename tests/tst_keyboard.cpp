@@ -164,6 +164,73 @@ private Q_SLOTS:
         QCOMPARE(button->toolTip().isEmpty(), groupCaption.isEmpty());
     }
 
+    // Each key's example word, as the keyboards are documented for users:
+    // key number, tooltip; the delimiter strips have none.
+    void tooltips_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("tooltip");
+        static const char *const Tooltips[][2] = {
+            {"1", "sour(i)s"}, {"2", "m(é)tro"}, {"3", "r(ei)ne"}, {"4", "s(a)c"}, {"5", "p(â)te"},
+            {"6", "p(o)mme"}, {"7", "vél(o)"}, {"8", "p(ou)le"}, {"9", "l(u)ne"}, {"10", "f(eu)"},
+            {"11", "fl(eu)r"}, {"12", "r(e)garder"}, {"13", "p(ein)ture"}, {"14", "j(am)be"},
+            {"15", "ball(on)"}, {"16", "parf(um)"}, {"17", "(p)ile"}, {"18", "(t)able"},
+            {"19", "(c)adeau"}, {"20", "(b)allon"}, {"21", "(d)ent"}, {"22", "(g)âteau"},
+            {"23", "(f)umée"}, {"24", "(c)itron"}, {"25", "(ch)at"}, {"26", "(v)alise"},
+            {"27", "mai(s)on"}, {"28", "(g)irafe"}, {"29", "(l)une"}, {"30", "(m)ur"}, {"31", "(n)id"},
+            {"32", "li(gn)e"}, {"33", "(r)ue"}, {"34", "(r)ue"}, {"35", "sole(il)"}, {"36", "p(oi)sson"},
+            {"37", "h(u)ile"}, {"38", "(h)op"}, {"39", "campi(ng)"}, {"40", "(j)ota"},
+            {"41", "(a)rrive"}, {"42", "(a)pple"}, {"43", "m(e)n"}, {"44", "g(o)t"}, {"45", "g(oo)d"},
+            {"46", "(p)ark"}, {"47", "(f)ace"}, {"48", "(t)ime"}, {"49", "(th)ing"},
+            {"50", "(ch)urch"}, {"51", "(s)ee"}, {"52", "b(ee)r"}, {"53", "f(a)ce"}, {"54", "g(o)"},
+            {"55", "c(u)t"}, {"56", "s(i)t"}, {"57", "(sh)oe"}, {"58", "(c)at"}, {"59", "(m)ake"},
+            {"60", "(h)ere"}, {"61", "a(w)ay"}, {"62", "(b)e"}, {"63", "sp(o)rt"}, {"64", "y(ou)"},
+            {"65", "s(u)re"}, {"66", "(oi)l"}, {"67", "(ou)t"}, {"68", "(v)ery"}, {"69", "(d)og"},
+            {"70", "(th)ese"}, {"71", "(j)uice"}, {"72", "(z)oo"}, {"73", "vi(s)ion"}, {"74", "c(a)r"},
+            {"75", "s(ea)t"}, {"76", "g(i)rl"}, {"77", "(ai)r"}, {"78", "l(i)ne"}, {"79", "(g)o"},
+            {"80", "(n)ame"}, {"81", "(l)ive"}, {"82", "(y)ellow"}, {"83", "s(in)g"}, {"84", "(r)ide"},
+            {"85", ""}, {"86", ""}, {"87", ""}, {"88", ""}, {"89", ""},
+        };
+        for (const auto &row : Tooltips)
+            QTest::newRow(row[0]) << QStringLiteral("BevelButton%1").arg(QLatin1String(row[0]))
+                                  << QString::fromUtf8(row[1]);
+        QTest::newRow("BtnCrochetG") << QStringLiteral("BtnCrochetG") << QString();
+        QTest::newRow("BtnCrochetD") << QStringLiteral("BtnCrochetD") << QString();
+    }
+
+    void tooltips()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, tooltip);
+        const QPushButton *button = key(name);
+        QVERIFY(button);
+        QCOMPARE(button->toolTip(), tooltip);
+    }
+
+    // A key over selected 36-point text keeps that size: a key sets only
+    // the font.
+    void keyClickKeepsSize_data()
+    {
+        QTest::addColumn<bool>("selection");
+        QTest::newRow("over a selection") << true;
+        QTest::newRow("after the text") << false;
+    }
+
+    void keyClickKeepsSize()
+    {
+        QFETCH(bool, selection);
+        m_field->setSelectionSize(36);
+        m_field->replaceSelection(QStringLiteral("mots"));
+        if (selection)
+            m_field->selectAll();
+        click(QStringLiteral("BevelButton1"));
+        const int offset = selection ? 0 : 4;
+        QCOMPARE(familyAt(m_field->document(), offset), QStringLiteral("Ortavine"));
+        QTextCursor probe(m_field->document());
+        probe.setPosition(offset + 1);
+        QCOMPARE(probe.charFormat().fontPointSize(), 36.0);
+    }
+
     void keyFontsFollowTheirKeyboard()
     {
         const QList<QPushButton *> keys = m_window->findChildren<QPushButton *>(

@@ -124,7 +124,8 @@ void TestMenus::menus()
     const auto *file = MenuBar1::instance()->findChild<QMenu *>(QStringLiteral("FileMenu"));
     const auto *edit = MenuBar1::instance()->findChild<QMenu *>(QStringLiteral("EditMenu"));
     QVERIFY(file && edit);
-    QCOMPARE(file->actions().size(), 3);
+    QCOMPARE(file->actions().size(), 4);
+    QVERIFY(file->actions().at(2)->isSeparator());
     QCOMPARE(edit->actions().size(), 6);
 }
 
@@ -141,9 +142,11 @@ void TestMenus::items_data()
         QTest::newRow(name) << QString::fromUtf8(menu) << position << QString::fromUtf8(name)
                             << QString::fromUtf8(text) << QString::fromUtf8(shortcut) << int(role);
     };
-    row("FileMenu", 0, "FileQuit", "Quitter", "Ctrl+Q", QAction::QuitRole);
-    row("FileMenu", 1, "AProposDe", "À propos de Klavoria...", "", QAction::AboutRole);
-    row("FileMenu", 2, "FichierPréférences", "Préférences...", "", QAction::PreferencesRole);
+    // Without an application menu: about, preferences, a separator, and
+    // "Quitter" last, out of reach of a slip onto the first item.
+    row("FileMenu", 0, "AProposDe", "À propos de Klavoria...", "", QAction::AboutRole);
+    row("FileMenu", 1, "FichierPréférences", "Préférences...", "", QAction::PreferencesRole);
+    row("FileMenu", 3, "FileQuit", "Quitter", "Ctrl+Q", QAction::QuitRole);
     row("EditMenu", 0, "EditUndo", "Annuler", "Ctrl+Z", QAction::NoRole);
     row("EditMenu", 1, "UntitledSeparator", "", "", QAction::NoRole);
     row("EditMenu", 2, "EditCut", "Couper", "Ctrl+X", QAction::NoRole);
@@ -310,14 +313,15 @@ void TestMenus::enabling()
     // A read-only field can only be copied from.
     FntrPreferences *prefs = FntrPreferences::obtain();
     prefs->showFront();
-    QVERIFY(QTest::qWaitForWindowActive(prefs));
+    // A transient window counts as active with its parent: wait for its own turn.
+    QTRY_COMPARE(QApplication::activeWindow(), prefs);
     auto *sample = prefs->findChild<ChampTexte *>(QStringLiteral("ChampExemple"));
     sample->setFocus();
     sample->selectAll();
     QCOMPARE(enabledItems(), (Enabled{false, false, true, false, false}));
 
     field->window()->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(field->window()));
+    QTRY_COMPARE(QApplication::activeWindow(), field->window());
     field->setFocus();
     QCOMPARE(enabledItems(), (Enabled{true, false, false, true, false}));
 }

@@ -10,6 +10,7 @@
 #include "windows/FntrKlavoria.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
@@ -205,6 +206,20 @@ private Q_SLOTS:
             QCOMPARE(Module1::PoliceDefautPref, QStringLiteral("Liberation Serif"));
             QCOMPARE(Module1::ItemTailleDefautPref, qint64(5));
             QCOMPARE(Module1::ItemTaillePolice, qint64(5));
+            // The toolbar shows them, and typed text uses them.
+            FntrKlavoria *main = FntrKlavoria::existing();
+            QCOMPARE(main->findChild<QComboBox *>(QStringLiteral("MenuPolices"))->currentText(),
+                     QStringLiteral("Liberation Serif"));
+            QCOMPARE(main->findChild<QComboBox *>(QStringLiteral("MenuTaille"))->currentText(),
+                     QStringLiteral("18"));
+            auto *field = main->findChild<QTextEdit *>(QStringLiteral("ChampTexte"));
+            field->setFocus();
+            QTest::keyClick(field, 'a');
+            QTextCursor probe(field->document());
+            probe.setPosition(1);
+            QCOMPARE(probe.charFormat().fontFamilies().toStringList().value(0),
+                     QStringLiteral("Liberation Serif"));
+            QCOMPARE(probe.charFormat().fontPointSize(), 18.0);
         } else {
             QVERIFY(!FntrKlavoria::existing());
             QVERIFY(FntrAlerte::existing());

@@ -43,8 +43,39 @@ bool FntrKlavoria::mayClose()
     return box.clickedButton() != cancel;
 }
 
+bool FntrKlavoria::closeForQuit()
+{
+    if (m_askingToQuit)
+        return false; // a second request while the first one asks
+    m_askingToQuit = true;
+    const bool closed = close();
+    m_askingToQuit = false;
+    return closed;
+}
+
+bool FntrKlavoria::eventFilter(QObject *watched, QEvent *event)
+{
+    // Qt closes the windows of a quitting program in no set order: the
+    // preferences or about window could be gone before this one refuses.
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit && isVisible()
+        && !closeForQuit()) {
+        event->ignore();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void FntrKlavoria::closeEvent(QCloseEvent *event)
 {
+    if (event->spontaneous()) {
+        // Alt+F4, or a close button some window managers add anyway: the
+        // program works in this window only, so it means quitting, never
+        // staying on with the preferences or about window alone.
+        event->ignore();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+        return;
+    }
     if (mayClose())
         event->accept();
     else

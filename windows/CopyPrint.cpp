@@ -42,6 +42,8 @@ void FntrKlavoria::copyWholeText(void (ChampTexte::*copy)())
 {
     if (m_champTexte->isEmpty())
         return;
+    // The caret moves by program here; the text must not scroll with it.
+    const ChampTexte::KeptView view(m_champTexte);
     const int start = m_champTexte->selectionStart();
     m_champTexte->setSelectionStart(0);
     m_champTexte->setSelectionLength(CopyLimit);

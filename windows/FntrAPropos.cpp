@@ -3,6 +3,7 @@
 
 #include "settings/klavoria_config.h"
 #include "windows/ControlPlaces.h"
+#include "windows/FntrKlavoria.h"
 #include "windows/LinkLabel.h"
 
 #include <QCloseEvent>
@@ -49,7 +50,9 @@ const QPixmap &IcôneKlavoria100()
 FntrAPropos *FntrAPropos::obtain()
 {
     if (!theWindow()) {
-        theWindow() = new FntrAPropos;
+        // Over the main window and kept above it, without a taskbar entry
+        // of its own, yet modeless.
+        theWindow() = new FntrAPropos(FntrKlavoria::existing());
         theWindow()->open();
     }
     return theWindow();
@@ -61,7 +64,7 @@ void FntrAPropos::showFront()
 }
 
 FntrAPropos::FntrAPropos(QWidget *parent)
-    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("FntrAPropos"));
     setAttribute(Qt::WA_DeleteOnClose);

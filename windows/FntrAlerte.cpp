@@ -8,6 +8,7 @@
 #include "windows/FntrKlavoria.h"
 #include "windows/LinkLabel.h"
 
+#include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -112,6 +113,15 @@ QRect linkPlace(const QFont &font, const QString &address)
     return QRect(left, StaticText2Place.top(), width, StaticText2Place.height());
 }
 
+// A plain window means nothing to a screen reader ("filler", no name): the
+// alert presents itself as one, named by its heading.
+QAccessibleInterface *alertInterface(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("FntrAlerte") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::AlertMessage);
+    return nullptr;
+}
+
 } // namespace
 
 FntrAlerte *FntrAlerte::obtain()
@@ -140,6 +150,11 @@ FntrAlerte::FntrAlerte(QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QString());
     setFixedSize(WindowSize);
+    static const bool accessible = [] {
+        QAccessible::installFactory(alertInterface);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     createControls();
 }
 
@@ -182,6 +197,8 @@ void FntrAlerte::open()
     const Missing missing = missingFonts();
     m_staticText3->setText(heading(missing));
     m_staticText1->setText(message(missing));
+    setAccessibleName(m_staticText3->text());
+    setAccessibleDescription(m_staticText1->text());
     m_pushButton1->setText(missing == Missing::Both ? QStringLiteral("Quitter")
                                                     : QStringLiteral("Continuer"));
 }

@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -107,6 +108,7 @@ FntrKlavoria::FntrKlavoria(QWidget *parent)
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     createControls();
+    QCoreApplication::instance()->installEventFilter(this);
 }
 
 FntrKlavoria::~FntrKlavoria()

@@ -19,6 +19,8 @@
 //   "Écouter" and the keys' context menus are SpeechCommands'. The menu
 //   bar (app/MenuBar1) is the application's: it is given to the window
 //   through setSetup().
+// - Every quit request asks this window first, since only it holds what can
+//   be lost; closing it from the window manager is a quit request.
 
 #include <QMainWindow>
 #include <QPointer>
@@ -33,6 +35,7 @@ class QPushButton;
 class QRadioButton;
 class QStackedWidget;
 class SpeechCommands;
+class QTextCharFormat;
 
 class FntrKlavoria : public QMainWindow
 {
@@ -79,6 +82,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     explicit FntrKlavoria(QWidget *parent = nullptr);
@@ -107,6 +111,7 @@ private:
     void selectFontRow(const QString &family);
     void selectSizeRow(qint64 row);
     qreal selectedPointSize() const;
+    QTextCharFormat toolbarAttributes() const;
 
     // Copy, print, clear, quit
     void copyWholeText(void (ChampTexte::*copy)());
@@ -115,6 +120,7 @@ private:
     void BtnToutEffacerAction();
     void BtnQuitterAction();
     bool mayClose();
+    bool closeForQuit();
 
     // Transcription
     void transcriptionDone(int page, const QString &reason, const QString &codes);
@@ -132,6 +138,7 @@ private:
     QPushButton *m_btnGras = nullptr;
     QPushButton *m_btnItalique = nullptr;
     QPushButton *m_btnSouligne = nullptr;
+    bool m_askingToQuit = false;
 
     QPointer<QAction> m_transcribeCommand;
     QString m_unavailable[2]; // why the engine cannot transcribe, by page

@@ -3,6 +3,7 @@
 
 #include "settings/Module1.h"
 #include "windows/ControlPlaces.h"
+#include "windows/FntrKlavoria.h"
 #include "workspace/ChampTexte.h"
 #include "workspace/TextAttributes.h"
 
@@ -49,7 +50,9 @@ const QString FntrPreferences::SampleText =
 FntrPreferences *FntrPreferences::obtain()
 {
     if (!theWindow()) {
-        theWindow() = new FntrPreferences;
+        // Over the main window and kept above it, without a taskbar entry
+        // of its own, yet modeless.
+        theWindow() = new FntrPreferences(FntrKlavoria::existing());
         theWindow()->open();
     }
     return theWindow();
@@ -61,7 +64,7 @@ void FntrPreferences::showFront()
 }
 
 FntrPreferences::FntrPreferences(QWidget *parent)
-    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("FntrPreferences"));
     setAttribute(Qt::WA_DeleteOnClose);

@@ -10,6 +10,7 @@
 #include <QFontInfo>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTextCharFormat>
 
 void FntrKlavoria::MenuPolicesOpen()
 {
@@ -89,31 +90,37 @@ void FntrKlavoria::BtnStandardAction()
     Module1::LirePrefs();
     Module1::PoliceTexte = Module1::PoliceDefautPref;
     selectFontRow(Module1::PoliceTexte);
-    const ChampTexte::UndoStep step(m_champTexte);
-    m_champTexte->setSelectionFont(Module1::PoliceTexte);
     selectSizeRow(Module1::ItemTailleDefautPref);
-    m_champTexte->setSelectionSize(selectedPointSize());
     m_menuCouleur->setCurrentIndex(0);
-    // Pure black here, unlike the "Noir" row.
-    m_champTexte->setSelectionColour(QColor(0, 0, 0));
     m_btnGras->setChecked(false);
-    m_champTexte->setSelectionBold(false);
     m_btnItalique->setChecked(false);
-    m_champTexte->setSelectionItalic(false);
     m_btnSouligne->setChecked(false);
-    m_champTexte->setSelectionUnderline(false);
+    // Pure black here, unlike the "Noir" row.
+    QTextCharFormat defaults = toolbarAttributes();
+    defaults.setForeground(QColor(0, 0, 0));
+    m_champTexte->setSelectionAttributes(defaults);
+}
+
+QTextCharFormat FntrKlavoria::toolbarAttributes() const
+{
+    QTextCharFormat attributes;
+    attributes.setFontFamilies({Module1::PoliceTexte});
+    // The size the popup shows, which the preferences window may have left
+    // behind ItemTaillePolice.
+    if (const qreal points = selectedPointSize(); points > 0)
+        attributes.setFontPointSize(points);
+    attributes.setFontWeight(m_btnGras->isChecked() ? QFont::Bold : QFont::Normal);
+    attributes.setFontItalic(m_btnItalique->isChecked());
+    attributes.setFontUnderline(m_btnSouligne->isChecked());
+    const int colourRow = m_menuCouleur->currentIndex();
+    if (colourRow >= 0 && colourRow < int(TextAttributes::ColourRows.size()))
+        attributes.setForeground(TextAttributes::ColourRows[colourRow].colour());
+    return attributes;
 }
 
 void FntrKlavoria::ChampTexteKeyDown()
 {
     // Typed text always comes out in the text font and the toolbar's look,
     // even right after a phonetic symbol.
-    m_champTexte->setSelectionFont(Module1::PoliceTexte);
-    m_champTexte->setSelectionSize(selectedPointSize());
-    m_champTexte->setSelectionBold(m_btnGras->isChecked());
-    m_champTexte->setSelectionItalic(m_btnItalique->isChecked());
-    m_champTexte->setSelectionUnderline(m_btnSouligne->isChecked());
-    const int colourRow = m_menuCouleur->currentIndex();
-    if (colourRow >= 0 && colourRow < int(TextAttributes::ColourRows.size()))
-        m_champTexte->setSelectionColour(TextAttributes::ColourRows[colourRow].colour());
+    m_champTexte->setSelectionAttributes(toolbarAttributes());
 }

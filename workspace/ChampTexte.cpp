@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "workspace/ChampTexte.h"
 
+#include "settings/FontFamilies.h"
 #include "workspace/PhoneticMimeData.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -12,8 +13,12 @@
 #include <QMimeData>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
+
+#include <optional>
 
 ChampTexte::ChampTexte(QWidget *parent)
     : QTextEdit(parent)
@@ -22,9 +27,40 @@ ChampTexte::ChampTexte(QWidget *parent)
 
 void ChampTexte::mergeFormat(const QTextCharFormat &format)
 {
+    // Restyling selected text that already looks so would leave an undo step
+    // that changes nothing.
+    if (textCursor().hasSelection() && !changesSelection(format))
+        return;
     // QTextEdit already applies to the selection, or to the insertion
-    // attributes when there is none.
+    // attributes when there is none (which adds no undo step).
     mergeCurrentCharFormat(format);
+}
+
+bool ChampTexte::changesSelection(const QTextCharFormat &format) const
+{
+    const QTextCursor cursor = textCursor();
+    const int start = cursor.selectionStart();
+    const int end = cursor.selectionEnd();
+    const auto changes = [&format](const QTextCharFormat &existing) {
+        QTextCharFormat merged = existing;
+        merged.merge(format);
+        return merged != existing;
+    };
+    for (QTextBlock block = document()->findBlock(start); block.isValid() && block.position() < end;
+         block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.position() < end && fragment.position() + fragment.length() > start
+                && changes(fragment.charFormat()))
+                return true;
+        }
+        // A selected paragraph end has a format too: the next block's.
+        const int separator = block.position() + block.length() - 1;
+        if (separator >= start && separator < end && block.next().isValid()
+            && changes(block.next().charFormat()))
+            return true;
+    }
+    return false;
 }
 
 void ChampTexte::setSelectionFont(const QString &family)
@@ -69,6 +105,13 @@ void ChampTexte::setSelectionColour(const QColor &colour)
     QTextCharFormat format;
     format.setForeground(colour);
     mergeFormat(format);
+}
+
+void ChampTexte::setSelectionAttributes(const QTextCharFormat &attributes)
+{
+    // One merge, not one per attribute: several format changes of the same
+    // characters in one undo step make Qt put the caret past them on undo.
+    mergeFormat(attributes);
 }
 
 void ChampTexte::replaceSelection(const QString &text)
@@ -253,7 +296,7 @@ void ChampTexte::contextMenuEvent(QContextMenuEvent *event)
 }
 
 ChampTexte::UndoStep::UndoStep(ChampTexte *field)
-    : m_cursor(field->document())
+    : m_cursor(field->textCursor())
 {
     m_cursor.beginEditBlock();
 }
@@ -263,16 +306,98 @@ ChampTexte::UndoStep::~UndoStep()
     m_cursor.endEditBlock();
 }
 
+ChampTexte::KeptView::KeptView(ChampTexte *field)
+    : m_field(field)
+    , m_horizontal(field->horizontalScrollBar()->value())
+    , m_vertical(field->verticalScrollBar()->value())
+{
+}
+
+ChampTexte::KeptView::~KeptView()
+{
+    m_field->horizontalScrollBar()->setValue(m_horizontal);
+    m_field->verticalScrollBar()->setValue(m_vertical);
+}
+
+bool ChampTexte::replacesSelection(const QKeyEvent *event) const
+{
+    // The keys with which QTextEdit deletes the selection or types over it.
+    if (event->key() == Qt::Key_Backspace || event->matches(QKeySequence::Delete)
+        || event->matches(QKeySequence::InsertParagraphSeparator)
+        || event->matches(QKeySequence::InsertLineSeparator))
+        return true;
+    const QString text = event->text();
+    if (text.isEmpty())
+        return false;
+    const QChar first = text.at(0);
+    if (first == QLatin1Char('\t'))
+        return !tabChangesFocus();
+    return first.isPrint() || first.category() == QChar::Other_Format
+        || first.category() == QChar::Other_PrivateUse
+        || (first.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate());
+}
+
+void ChampTexte::removeSelection()
+{
+    QTextCursor cursor = textCursor();
+    cursor.removeSelectedText();
+    setTextCursor(cursor);
+}
+
+namespace {
+
+// Shift, Ctrl, Alt... pressed on their own are on the way to a shortcut, a
+// click or a capital, not keys for the text.
+bool isModifierAlone(const QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+    case Qt::Key_Mode_switch:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 void ChampTexte::keyPressEvent(QKeyEvent *event)
 {
     // Command keys (undo, copy, paste...) are menu commands, not typing: they
     // must neither restyle the selection nor undo that restyling themselves.
-    if (event->modifiers() & Qt::ControlModifier) {
+    if ((event->modifiers() & Qt::ControlModifier) || isModifierAlone(event)) {
         QTextEdit::keyPressEvent(event);
         return;
     }
-    // One undo step for the key and the attributes it was given.
-    const UndoStep step(this);
+    if (textCursor().hasSelection() && replacesSelection(event)) {
+        // Qt would give typed text the format of the character before the
+        // caret, which for a selection made leftwards is the one before the
+        // selection. Removing the selection first makes the attributes the
+        // notice sets those of the typed text, in one undo step with it.
+        const UndoStep step(this);
+        removeSelection();
+        Q_EMIT keyPressNotice();
+        const bool deletes = event->key() == Qt::Key_Backspace
+            || event->matches(QKeySequence::Delete);
+        if (deletes)
+            event->accept(); // the selection was all there was to delete
+        else
+            QTextEdit::keyPressEvent(event);
+        return;
+    }
+    // No edit block here: Qt merges a run of typed letters into one undo
+    // step only when each is inserted on its own.
     Q_EMIT keyPressNotice();
     QTextEdit::keyPressEvent(event);
 }
@@ -284,7 +409,102 @@ void ChampTexte::inputMethodEvent(QInputMethodEvent *event)
         QTextEdit::inputMethodEvent(event);
         return;
     }
-    const UndoStep step(this);
+    if (textCursor().hasSelection()) {
+        // QTextEdit removes the selection, then inserts with the format of
+        // the character before it, whichever way it was selected.
+        const UndoStep step(this);
+        removeSelection();
+        Q_EMIT keyPressNotice();
+        QTextEdit::inputMethodEvent(event);
+        return;
+    }
     Q_EMIT keyPressNotice();
     QTextEdit::inputMethodEvent(event);
+}
+
+namespace {
+
+// The families a format names, in order, from either property Qt uses.
+QStringList familiesOf(const QTextCharFormat &format)
+{
+    QStringList families = format.fontFamilies().toStringList();
+    if (format.hasProperty(QTextFormat::FontFamily)) {
+        const QString family = format.stringProperty(QTextFormat::FontFamily);
+        if (!families.contains(family))
+            families.prepend(family);
+    }
+    return families;
+}
+
+// The format with only families Qt can carry, or nothing when it has them.
+std::optional<QTextCharFormat> withSafeFamilies(QTextCharFormat format)
+{
+    const QStringList families = familiesOf(format);
+    if (families.isEmpty())
+        return std::nullopt;
+    const QStringList safe = FontFamilies::safeFamilies(families);
+    if (safe == families && !format.hasProperty(QTextFormat::FontFamily))
+        return std::nullopt;
+    format.clearProperty(QTextFormat::FontFamily);
+    format.setFontFamilies(safe);
+    return format;
+}
+
+// Pasted text names whatever fonts its source had: every run, and every
+// paragraph's own format, gets families Qt can carry.
+void makeFamiliesSafe(QTextDocument *document)
+{
+    QTextCursor cursor(document);
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (const auto safe = withSafeFamilies(block.charFormat())) {
+            cursor.setPosition(block.position());
+            cursor.setBlockCharFormat(*safe);
+        }
+        QList<QTextFragment> fragments;
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            fragments.append(it.fragment());
+        for (const QTextFragment &fragment : std::as_const(fragments)) {
+            if (const auto safe = withSafeFamilies(fragment.charFormat())) {
+                cursor.setPosition(fragment.position());
+                cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+                cursor.setCharFormat(*safe);
+            }
+        }
+    }
+}
+
+} // namespace
+
+void ChampTexte::insertFromMimeData(const QMimeData *source)
+{
+    if (!source || isReadOnly())
+        return;
+    const UndoStep step(this);
+    QString html;
+    if (acceptRichText()) {
+        // The formats QTextEdit reads, in its order.
+        if (source->hasFormat(QStringLiteral("application/x-qrichtext")))
+            html = QStringLiteral("<meta name=\"qrichtext\" content=\"1\" />")
+                + QString::fromUtf8(source->data(QStringLiteral("application/x-qrichtext")));
+        else if (source->hasHtml())
+            html = source->html();
+    }
+    if (html.isEmpty()) {
+        // Plain text comes out as if typed: in the toolbar's attributes.
+        removeSelection();
+        Q_EMIT keyPressNotice();
+        QTextEdit::insertFromMimeData(source);
+        return;
+    }
+    // Rich text keeps its own formats, but only font families Qt can carry
+    // reach the document.
+    QTextDocument pasted;
+    QTextCursor(&pasted).insertFragment(QTextDocumentFragment::fromHtml(html, document()));
+    makeFamiliesSafe(&pasted);
+    QTextCursor all(&pasted);
+    all.select(QTextCursor::Document);
+    QTextCursor cursor = textCursor();
+    cursor.insertFragment(all.selection());
+    setTextCursor(cursor);
+    ensureCursorVisible();
 }

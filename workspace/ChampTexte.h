@@ -10,6 +10,7 @@
 
 class PhoneticMimeData;
 class QAction;
+class QMimeData;
 class QPagedPaintDevice;
 
 class ChampTexte : public QTextEdit
@@ -26,6 +27,9 @@ public:
     void setSelectionItalic(bool on);
     void setSelectionUnderline(bool on);
     void setSelectionColour(const QColor &colour);
+    // All of them at once: one undo step, and none when the selected
+    // characters already have them.
+    void setSelectionAttributes(const QTextCharFormat &attributes);
 
     // The new text takes the attributes just set; the caret ends after it.
     void replaceSelection(const QString &text);
@@ -57,7 +61,8 @@ public:
     // Commands shown below the standard ones in the field's context menu.
     void addContextAction(QAction *action);
 
-    // Groups several operations into one step of the undo history.
+    // Groups several operations into one step of the undo history; undoing
+    // it puts the caret back where it was.
     class UndoStep
     {
     public:
@@ -70,9 +75,26 @@ public:
         QTextCursor m_cursor;
     };
 
+    // Keeps the field scrolled where it is while the caret moves by program.
+    class KeptView
+    {
+    public:
+        explicit KeptView(ChampTexte *field);
+        ~KeptView();
+        KeptView(const KeptView &) = delete;
+        KeptView &operator=(const KeptView &) = delete;
+
+    private:
+        ChampTexte *m_field;
+        int m_horizontal;
+        int m_vertical;
+    };
+
 Q_SIGNALS:
-    // Raised before the field acts on a key, or on text committed by an input
-    // method; what is connected runs while the field's cursor is unchanged.
+    // Raised before the field acts on a key, on text committed by an input
+    // method, or on plain text pasted or dropped. Over a selection that the
+    // text replaces, the selection is already gone: the operations then set
+    // the attributes of the text about to be inserted.
     void keyPressNotice();
 
 protected:
@@ -82,10 +104,14 @@ protected:
     // Every copy, cut and drag, and the primary selection of a mouse
     // selection, gives the same flavours as copySelection().
     QMimeData *createMimeDataFromSelection() const override;
+    void insertFromMimeData(const QMimeData *source) override;
 
 private:
     void mergeFormat(const QTextCharFormat &format);
     void putOnClipboard(PhoneticMimeData *data);
+    bool changesSelection(const QTextCharFormat &format) const;
+    bool replacesSelection(const QKeyEvent *event) const;
+    void removeSelection();
 
     QList<QPointer<QAction>> m_contextActions;
 };

@@ -6,10 +6,16 @@
 #include "settings/Module1.h"
 #include "windows/FntrKlavoria.h"
 
+#include <QAbstractButton>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QStandardPaths>
 #include <QFontDatabase>
 #include <QTest>
 #include <QWidget>
+
+#include <csignal>
+#include <sys/prctl.h>
 
 namespace TestSupport {
 
@@ -70,6 +76,96 @@ QRect contentRect(const QWidget *widget)
 {
     const QWidget *content = widget->window()->findChild<QWidget *>(QStringLiteral("content"));
     return QRect(widget->mapTo(content, QPoint(0, 0)), widget->size());
+}
+
+BoxAnswerer::BoxAnswerer(const QString &caption)
+    : m_caption(caption)
+{
+    m_timer.setInterval(10);
+    connect(&m_timer, &QTimer::timeout, this, &BoxAnswerer::look);
+    m_timer.start();
+}
+
+BoxAnswerer::BoxAnswerer(QMessageBox::StandardButton button)
+    : BoxAnswerer(QString())
+{
+    m_standard = button;
+}
+
+void BoxAnswerer::look()
+{
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) {
+        if (++m_looks > 1000)
+            m_timer.stop();
+        return;
+    }
+    m_timer.stop();
+    text = box->text();
+    informative = box->informativeText();
+    icon = box->icon();
+    modality = box->windowModality();
+    parent = box->parentWidget();
+    for (QAbstractButton *button : box->buttons())
+        buttons.append(button->text());
+    QAbstractButton *chosen = m_standard != QMessageBox::NoButton ? box->button(m_standard)
+        : m_caption.isEmpty()                                  ? box->escapeButton()
+                                                               : nullptr;
+    for (QAbstractButton *button : box->buttons()) {
+        if (!chosen && button->text() == m_caption)
+            chosen = button;
+    }
+    answered = chosen != nullptr;
+    if (chosen)
+        chosen->click();
+    else
+        box->reject();
+}
+
+PrivateXServer::PrivateXServer()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
+        m_problem = QStringLiteral("Xvfb is not installed (package xvfb)");
+        return;
+    }
+    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    m_process.start(QStringLiteral("Xvfb"),
+                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                     QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                     QStringLiteral("tcp")});
+    QByteArray number;
+    QElapsedTimer clock;
+    clock.start();
+    while (!number.contains('\n') && m_process.state() != QProcess::NotRunning
+           && clock.elapsed() < 20000) {
+        m_process.waitForReadyRead(100);
+        number += m_process.readAllStandardOutput();
+    }
+    if (!number.contains('\n')) {
+        m_problem = QStringLiteral("Xvfb did not start: ")
+            + QString::fromLocal8Bit(m_process.readAllStandardError()).trimmed();
+        return;
+    }
+    m_display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+}
+
+PrivateXServer::~PrivateXServer()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(5000)) {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+}
+
+LoopWatchdog::LoopWatchdog(int milliseconds)
+{
+    m_timer.setSingleShot(true);
+    QObject::connect(&m_timer, &QTimer::timeout, qApp, [] { QCoreApplication::exit(99); });
+    m_timer.start(milliseconds);
 }
 
 } // namespace TestSupport
