@@ -40,6 +40,7 @@ void MenuBar1::attachToMainWindows()
         connect(bar->item(QStringLiteral("FichierPréférences")), &QAction::triggered, window,
                 &FntrKlavoria::FichierPreferences);
         window->setTranscribeCommand(bar->item(QStringLiteral("PhonetiqueTranscrire")));
+        window->setListenCommand(bar->item(QStringLiteral("PhonetiqueEcouter")));
         QAction *copyUnicode = bar->item(QStringLiteral("PhonetiqueCopierUnicode"));
         connect(copyUnicode, &QAction::triggered, window, &FntrKlavoria::CopierAPIUnicode);
         if (auto *field = window->findChild<ChampTexte *>(QStringLiteral("ChampTexte")))
@@ -115,6 +116,9 @@ MenuBar1::MenuBar1(QWidget *parent)
     // fonts; the main window handles it.
     addItem(phoneticMenu, "PhonetiqueCopierUnicode", QStringLiteral("Copier en API Unicode"),
             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), QAction::NoRole);
+    // Run by the main window (setListenCommand).
+    addItem(phoneticMenu, "PhonetiqueEcouter", QStringLiteral("Écouter"),
+            QKeySequence(Qt::CTRL | Qt::Key_E), QAction::NoRole);
     // Checked while typed codes go in as phonetic symbols (the main window's).
     addItem(phoneticMenu, "SaisiePhonetique", QStringLiteral("Saisie phonétique"),
             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), QAction::NoRole)

@@ -9,6 +9,7 @@
 #include "windows/ControlPlaces.h"
 #include "windows/FntrAPropos.h"
 #include "windows/FntrPreferences.h"
+#include "windows/SpeechCommands.h"
 #include "workspace/ChampTexte.h"
 #include "workspace/TextAttributes.h"
 
@@ -149,6 +150,7 @@ void FntrKlavoria::createControls()
         m_champTexte->document()->setDefaultFont(font);
         connect(m_champTexte, &ChampTexte::keyPressNotice, this, &FntrKlavoria::ChampTexteKeyDown);
     }
+    m_speech = new SpeechCommands(m_champTexte, this);
 
     auto *groupBox1 = makeControl<QGroupBox>("GroupBox1", content, content,
                                              QStringLiteral("Police phonétique"));
@@ -251,6 +253,7 @@ void FntrKlavoria::createKeyboard(QWidget *content)
                     keyClicked(key, font);
                 });
     }
+    m_speech->attachKeyboard(built);
 }
 
 void FntrKlavoria::open()
@@ -319,4 +322,15 @@ void FntrKlavoria::AProposDe()
 void FntrKlavoria::FichierPreferences()
 {
     FntrPreferences::obtain()->showFront();
+}
+
+void FntrKlavoria::PhonetiqueEcouter()
+{
+    m_speech->listen();
+}
+
+void FntrKlavoria::setListenCommand(QAction *command)
+{
+    m_speech->setListenCommand(command);
+    connect(command, &QAction::triggered, this, &FntrKlavoria::PhonetiqueEcouter);
 }

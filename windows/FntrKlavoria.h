@@ -17,8 +17,9 @@
 //   and print (CopyPrint.cpp), clearing and the quit confirmation
 //   (ClearQuit.cpp), the suggested transcription (Transcrire.cpp), names
 //   for assistive technology, keyboard routes and phonetic typing
-//   (KeyboardAccess.cpp). The menu bar (app/MenuBar1) is the application's:
-//   it is given to the window through setSetup().
+//   (KeyboardAccess.cpp); "Écouter" and the keys' context menus are
+//   SpeechCommands'. The menu bar (app/MenuBar1) is the application's: it is
+//   given to the window through setSetup().
 // - Every quit request asks this window first, since only it holds what can
 //   be lost; closing it from the window manager is a quit request.
 
@@ -35,6 +36,7 @@ class QPrinter;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
+class SpeechCommands;
 class QTextCharFormat;
 
 class FntrKlavoria : public QMainWindow
@@ -70,6 +72,13 @@ public:
     void setTranscribeCommand(QAction *command);
     // True while a transcription is being worked out off the UI thread.
     bool isTranscribing() const;
+
+    void PhonetiqueEcouter();
+
+    // The menu bar's "Écouter": the window runs it and offers it in the text
+    // field's context menu.
+    void setListenCommand(QAction *command);
+    SpeechCommands *speechCommands() const { return m_speech; }
 
     // Phonetic typing: while it is on, a typed character that is a code of
     // the shown keyboard goes into the field in that keyboard's phonetic
@@ -152,4 +161,5 @@ private:
     bool m_transcribing = false;
     QTextCursor m_transcribed; // follows the words being transcribed
     QString m_transcribedText;
+    SpeechCommands *m_speech = nullptr;
 };
