@@ -16,9 +16,9 @@ PHONETIC_FAMILIES = ("Ortavine", "OrtavineGB")
 def start_xvfb():
     """Starts Xvfb on a free display; returns (process, ':N')."""
     read_end, write_end = os.pipe()
-    # -noreset: by default the server resets when its last client leaves,
-    # and a program started during the reset cannot connect.
     xvfb = subprocess.Popen(
+        # -noreset: a server that resets when its last client leaves refuses
+        # the next program for a moment ("could not connect to display").
         ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
          "-noreset"],
         pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
