@@ -41,10 +41,15 @@ void MenuBar1::attachToMainWindows()
         connect(bar->item(QStringLiteral("FichierPréférences")), &QAction::triggered, window,
                 &FntrKlavoria::FichierPreferences);
         window->setTranscribeCommand(bar->item(QStringLiteral("PhonetiqueTranscrire")));
+        window->setListenCommand(bar->item(QStringLiteral("PhonetiqueEcouter")));
         QAction *copyUnicode = bar->item(QStringLiteral("PhonetiqueCopierUnicode"));
         connect(copyUnicode, &QAction::triggered, window, &FntrKlavoria::CopierAPIUnicode);
         if (auto *field = window->findChild<ChampTexte *>(QStringLiteral("ChampTexte")))
             field->addContextAction(copyUnicode);
+        QAction *typing = bar->item(QStringLiteral("SaisiePhonetique"));
+        typing->setChecked(window->phoneticTyping());
+        connect(typing, &QAction::toggled, window, &FntrKlavoria::setPhoneticTyping);
+        connect(window, &FntrKlavoria::phoneticTypingChanged, typing, &QAction::setChecked);
     });
 }
 
@@ -114,6 +119,13 @@ MenuBar1::MenuBar1(QWidget *parent)
     // fonts; the main window handles it.
     addItem(phoneticMenu, "PhonetiqueCopierUnicode", QStringLiteral("Copier en API Unicode"),
             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), QAction::NoRole);
+    // Run by the main window (setListenCommand).
+    addItem(phoneticMenu, "PhonetiqueEcouter", QStringLiteral("Écouter"),
+            QKeySequence(Qt::CTRL | Qt::Key_E), QAction::NoRole);
+    // Checked while typed codes go in as phonetic symbols (the main window's).
+    addItem(phoneticMenu, "SaisiePhonetique", QStringLiteral("Saisie phonétique"),
+            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), QAction::NoRole)
+        ->setCheckable(true);
 
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget *, QWidget *now) { followFocus(now); });

@@ -27,7 +27,8 @@ bash "$root/scripts/deps.sh" build run bench
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
     -DKLAVORIA_BENCHMARKS=ON >/dev/null
 cmake --build "$build" -j2 --target klavoria klavoria_fonts klavoria_startwatch \
-    klavoria_bench_plainwindow klavoria_bench klavoria_bench_transcription >/dev/null
+    klavoria_bench_plainwindow klavoria_bench klavoria_bench_transcription \
+    klavoria_bench_listen >/dev/null
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -192,3 +193,24 @@ done
 echo
 echo "Transcription (tests/data reference lists, real speech engine):"
 run_env "$build/bench/klavoria_bench_transcription" | sed 's/^RESULT /  /'
+
+# "Écouter": from the command to the first samples ready to be heard, in the
+# main window, through the real speech engine (kept, not played: no sound
+# device needed). An absolute target, no baseline.
+echo
+echo "Écouter, command to first samples ready (real speech engine, $reps samples per case):"
+printf '| %-44s | %9s | %9s | %6s | %-4s |\n' case median max target met
+printf '|%s|%s|%s|%s|%s|\n' "$(dashes 46)" "$(dashes 11)" "$(dashes 11)" "$(dashes 8)" "$(dashes 6)"
+run_env "$build/bench/klavoria_bench_listen" --reps "$reps" 2>>"$work/log" | while read -r tag name med max target; do
+    [ "$tag" = RESULT ] || continue
+    case $name in
+        first) label="first use (engine loads its voice)"; target="-" ;;
+        word) label="one word in the text font" ;;
+        phonetic) label="one word in Ortavine, as phonemes" ;;
+        long) label="10,000 characters" ;;
+        afterstop) label="one word right after stopping those" ;;
+    esac
+    met=$(verdict "$med" "$target")
+    [ "$target" = "-" ] && shown="     -" || shown=$(printf '≤ %3s ms' "$target")
+    printf '| %-44s | %6.1f ms | %6.1f ms | %s | %-4s |\n' "$label" "$med" "$max" "$shown" "$met"
+done

@@ -127,4 +127,12 @@ const PanelDef &panelDef(Panel panel)
                          [panel](const PanelDef &def) { return def.panel == panel; });
 }
 
+QString exampleWord(const KeyDef &key)
+{
+    QString word = QString::fromUtf8(key.tooltip);
+    word.remove(QLatin1Char('('));
+    word.remove(QLatin1Char(')'));
+    return word;
+}
+
 } // namespace KeyTable

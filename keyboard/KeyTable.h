@@ -69,4 +69,8 @@ constexpr int pageIndex(Keyboard keyboard) { return keyboard == Keyboard::French
 const GroupDef &groupDef(Group group);
 const PanelDef &panelDef(Panel panel);
 
+// The word a key's tooltip shows, without the parentheses around its sound
+// ("sour(i)s" gives "souris"); empty for the delimiter strips.
+QString exampleWord(const KeyDef &key);
+
 } // namespace KeyTable

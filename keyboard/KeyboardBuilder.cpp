@@ -2,7 +2,7 @@
 #include "keyboard/KeyboardBuilder.h"
 
 #include "keyboard/KeyButton.h"
-
+#include "keyboard/KeyDescriptions.h"
 #include "settings/InterfaceFont.h"
 
 #include <QGroupBox>
@@ -57,6 +57,8 @@ BuiltKeyboard buildKeyboard(QWidget *content)
         place(key, def.place, content);
         key->fitCaption();
         key->setToolTip(QString::fromUtf8(def.tooltip));
+        key->setAccessibleName(accessibleName(def));
+        key->setAccessibleDescription(accessibleDescription(def));
         key->setFocusPolicy(Qt::NoFocus);
         key->setAutoDefault(false);
         built.keys[i] = key;

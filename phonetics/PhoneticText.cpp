@@ -259,6 +259,19 @@ CodesResult toCodes(QStringView unicode, Keyboard keyboard)
     return result;
 }
 
+void visitRuns(const QTextDocument &document, int from, int to, const RunVisitor &visit)
+{
+    forEachRun(
+        document, from, to, [&visit](const QTextBlock &) { visit(u"\n", std::nullopt); },
+        [&visit](QStringView part, const QTextFragment &, std::optional<Keyboard> keyboard) {
+            if (!part.contains(QChar::LineSeparator))
+                return visit(part, keyboard);
+            QString text = part.toString();
+            text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+            visit(text, keyboard);
+        });
+}
+
 QString documentToUnicode(const QTextDocument &document, int from, int to)
 {
     QString out = unicodeBuffer(to - from);

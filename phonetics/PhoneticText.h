@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -47,6 +48,13 @@ struct CodesResult
 // replaced by a code of the other keyboard. "ɡ" (U+0261), the IPA letter,
 // is read as the keyboards' "g".
 CodesResult toCodes(QStringView unicode, Keyboard keyboard);
+
+// The characters [from, to) of a styled document, in order, a run of one
+// format at a time with the keyboard of its phonetic font (nullopt for any
+// other font; a run without a family of its own is in the document's default
+// font); paragraph and line breaks come as "\n".
+using RunVisitor = std::function<void(QStringView text, std::optional<Keyboard> phonetic)>;
+void visitRuns(const QTextDocument &document, int from, int to, const RunVisitor &visit);
 
 // The characters [from, to) of a styled document as Unicode text: runs in a
 // phonetic font converted by that font's table, every other run unchanged,

@@ -88,7 +88,9 @@ public:
             return false;
         QString text = input.toString();
         text.replace(QChar::Null, QLatin1Char(' '));
-        unsigned flags = espeakCHARS_UTF8;
+        // With the pause that ends a sentence: a text said piece by piece
+        // keeps its pauses, and a word said alone does not end clipped.
+        unsigned flags = espeakCHARS_UTF8 | espeakENDPAUSE;
         if (kind == Input::Mnemonics) {
             // The mnemonics must not close their own brackets early.
             text.remove(QStringLiteral("[["));

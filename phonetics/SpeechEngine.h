@@ -53,8 +53,9 @@ public:
     // busy: it must not call the engine.
     using SampleSink = std::function<bool(const qint16 *samples, qsizetype count,
                                           const QList<Phoneme> &phonemes)>;
-    // Mono 16-bit samples at sampleRate(). False when the language is
-    // unavailable or the engine failed; true when it ended or was stopped.
+    // Mono 16-bit samples at sampleRate(), ending with the pause that ends
+    // a sentence. False when the language is unavailable or the engine
+    // failed; true when it ended or was stopped.
     virtual bool synthesize(QStringView input, Input kind, Keyboard language,
                             const SampleSink &sink) = 0;
     // Samples a second of synthesize(); 0 when the engine is unavailable.

@@ -37,7 +37,7 @@ run=(
     fonts-liberation2     # an interface font with Helvetica's metrics
     libespeak-ng1         # the speech engine, opened at run time: no package tool sees it
     espeak-ng-data        # the speech engine's voices and dictionaries
-    # The Qt Multimedia backend that plays speech goes here.
+    libqt6multimedia6     # plays speech; its sound goes through a PulseAudio server
 )
 
 # Running every test, on top of build and run.
@@ -62,6 +62,8 @@ test=(
     git                   # tests/e2e/fresh_clone.sh clones the checkout
     fonts-dejavu-core     # named in the tests' own font configuration
     adwaita-qt6           # a style with generous padding for the key captions
+    pulseaudio            # a private sound server with a null sink...
+    pulseaudio-utils      # ...whose monitor parec records: speech as heard
 )
 
 # The benchmarks (bench/run.sh), on top of build and run.

@@ -69,6 +69,8 @@ FntrAPropos::FntrAPropos(QWidget *parent)
     setObjectName(QStringLiteral("FntrAPropos"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QString());
+    // The title is empty; assistive technology still needs a name.
+    setAccessibleName(QStringLiteral("À propos de Klavoria"));
     setModal(false);
     setFixedSize(WindowSize);
     createControls();

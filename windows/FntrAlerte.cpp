@@ -4,6 +4,7 @@
 #include "settings/InterfaceFont.h"
 #include "settings/Module1.h"
 #include "settings/klavoria_config.h"
+#include "windows/Accessibility.h"
 #include "windows/ControlPlaces.h"
 #include "windows/FntrKlavoria.h"
 #include "windows/LinkLabel.h"
@@ -149,6 +150,7 @@ FntrAlerte::FntrAlerte(QWidget *parent)
     setObjectName(QStringLiteral("FntrAlerte"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QString());
+    Accessibility::install();
     setFixedSize(WindowSize);
     static const bool accessible = [] {
         QAccessible::installFactory(alertInterface);
@@ -196,6 +198,8 @@ void FntrAlerte::open()
 {
     const Missing missing = missingFonts();
     m_staticText3->setText(heading(missing));
+    // The title is empty: assistive technology announces the heading.
+    setAccessibleName(heading(missing));
     m_staticText1->setText(message(missing));
     setAccessibleName(m_staticText3->text());
     setAccessibleDescription(m_staticText1->text());

@@ -5,10 +5,12 @@
 #include "keyboard/KeyboardBuilder.h"
 #include "settings/InterfaceFont.h"
 #include "settings/Module1.h"
+#include "windows/Accessibility.h"
 #include "windows/ControlPlaces.h"
 #include "windows/FntrAPropos.h"
 #include "windows/FntrPreferences.h"
 #include "windows/RecoveryGuard.h"
+#include "windows/SpeechCommands.h"
 #include "workspace/ChampTexte.h"
 #include "workspace/TextAttributes.h"
 
@@ -100,6 +102,7 @@ FntrKlavoria::FntrKlavoria(QWidget *parent)
 {
     setObjectName(QStringLiteral("FntrKlavoria"));
     setWindowTitle(QString());
+    Accessibility::install();
 
     auto *content = new QWidget(this);
     content->setObjectName(QStringLiteral("content"));
@@ -148,6 +151,7 @@ void FntrKlavoria::createControls()
         m_champTexte->document()->setDefaultFont(font);
         connect(m_champTexte, &ChampTexte::keyPressNotice, this, &FntrKlavoria::ChampTexteKeyDown);
     }
+    m_speech = new SpeechCommands(m_champTexte, this);
 
     auto *groupBox1 = makeControl<QGroupBox>("GroupBox1", content, content,
                                              QStringLiteral("Police phonétique"));
@@ -235,6 +239,7 @@ void FntrKlavoria::createControls()
         setTabOrder(previous, next);
         previous = next;
     }
+    setUpAccess();
 }
 
 void FntrKlavoria::createKeyboard(QWidget *content)
@@ -249,6 +254,7 @@ void FntrKlavoria::createKeyboard(QWidget *content)
                     keyClicked(key, font);
                 });
     }
+    m_speech->attachKeyboard(built);
 }
 
 void FntrKlavoria::open()
@@ -308,6 +314,7 @@ void FntrKlavoria::showKeyboardPage(int index)
     m_pagePanel1->setCurrentIndex(index);
     m_pagePanel2->setCurrentIndex(index);
     updateTranscribeCommand();
+    showPhoneticTyping();
 }
 
 void FntrKlavoria::AProposDe()
@@ -318,4 +325,15 @@ void FntrKlavoria::AProposDe()
 void FntrKlavoria::FichierPreferences()
 {
     FntrPreferences::obtain()->showFront();
+}
+
+void FntrKlavoria::PhonetiqueEcouter()
+{
+    m_speech->listen();
+}
+
+void FntrKlavoria::setListenCommand(QAction *command)
+{
+    m_speech->setListenCommand(command);
+    connect(command, &QAction::triggered, this, &FntrKlavoria::PhonetiqueEcouter);
 }

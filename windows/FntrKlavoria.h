@@ -15,7 +15,10 @@
 // - The window's behaviour is split by subject: opening, keys and radio
 //   buttons (FntrKlavoria.cpp), the toolbar and typing (Formatting.cpp), copy
 //   and print (CopyPrint.cpp), clearing and the quit confirmation
-//   (ClearQuit.cpp), the suggested transcription (Transcrire.cpp).
+//   (ClearQuit.cpp), the suggested transcription (Transcrire.cpp), names
+//   for assistive technology, keyboard routes and phonetic typing
+//   (KeyboardAccess.cpp); "Écouter" and the keys' context menus are
+//   SpeechCommands'.
 //   RecoveryGuard keeps the text for recovery after a crash and offers it
 //   back at the next start. The menu bar (app/MenuBar1) is the application's: it is
 //   given to the window through setSetup().
@@ -28,12 +31,14 @@
 #include <functional>
 
 class ChampTexte;
+class PhoneticTypingFrame;
 class QAction;
 class QComboBox;
 class QPrinter;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
+class SpeechCommands;
 class QTextCharFormat;
 class RecoveryGuard;
 
@@ -71,7 +76,23 @@ public:
     // True while a transcription is being worked out off the UI thread.
     bool isTranscribing() const;
 
+    void PhonetiqueEcouter();
+
+    // The menu bar's "Écouter": the window runs it and offers it in the text
+    // field's context menu.
+    void setListenCommand(QAction *command);
+    SpeechCommands *speechCommands() const { return m_speech; }
+
+    // Phonetic typing: while it is on, a typed character that is a code of
+    // the shown keyboard goes into the field in that keyboard's phonetic
+    // font, as a click on its key would.
+    bool phoneticTyping() const;
+    void setPhoneticTyping(bool on);
+
     ~FntrKlavoria() override;
+
+Q_SIGNALS:
+    void phoneticTypingChanged(bool on);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -82,6 +103,9 @@ private:
 
     void createControls();
     void createKeyboard(QWidget *content);
+    void setUpAccess();
+    void showPhoneticTyping();
+    bool typePhonetic(const QString &typed);
     void open();
 
     // Keyboard
@@ -132,6 +156,8 @@ private:
     QPushButton *m_btnGras = nullptr;
     QPushButton *m_btnItalique = nullptr;
     QPushButton *m_btnSouligne = nullptr;
+    bool m_phoneticTyping = false;
+    PhoneticTypingFrame *m_typingFrame = nullptr;
     bool m_askingToQuit = false;
 
     QPointer<QAction> m_transcribeCommand;
@@ -139,4 +165,5 @@ private:
     bool m_transcribing = false;
     QTextCursor m_transcribed; // follows the words being transcribed
     QString m_transcribedText;
+    SpeechCommands *m_speech = nullptr;
 };

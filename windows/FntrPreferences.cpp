@@ -2,6 +2,7 @@
 #include "windows/FntrPreferences.h"
 
 #include "settings/Module1.h"
+#include "windows/Accessibility.h"
 #include "windows/ControlPlaces.h"
 #include "windows/FntrKlavoria.h"
 #include "workspace/ChampTexte.h"
@@ -71,6 +72,7 @@ FntrPreferences::FntrPreferences(QWidget *parent)
     setObjectName(QStringLiteral("FntrPreferences"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Préférences"));
+    Accessibility::install();
     setModal(false);
     setFixedSize(WindowSize);
     createControls();
@@ -95,8 +97,11 @@ void FntrPreferences::createControls()
     m_menuTaillePref->setCurrentIndex(int(TextAttributes::DefaultSizeRow));
     connect(m_menuTaillePref, &QComboBox::activated, this, &FntrPreferences::MenuTaillePrefChange);
 
-    makeControl<QLabel>("Label1", this, QStringLiteral("Police texte par défaut"));
-    makeControl<QLabel>("Label2", this, QStringLiteral("Taille de police par défaut"));
+    // Each label names its popup for assistive technology.
+    makeControl<QLabel>("Label1", this, QStringLiteral("Police texte par défaut"))
+        ->setBuddy(m_menuPolicePref);
+    makeControl<QLabel>("Label2", this, QStringLiteral("Taille de police par défaut"))
+        ->setBuddy(m_menuTaillePref);
 
     m_champExemple = makeControl<ChampTexte>("ChampExemple", this);
     m_champExemple->setReadOnly(true);

@@ -276,6 +276,11 @@ void ChampTexte::addContextAction(QAction *action)
     m_contextActions.append(action);
 }
 
+void ChampTexte::setTypingFilter(TypingFilter filter)
+{
+    m_typingFilter = std::move(filter);
+}
+
 void ChampTexte::contextMenuEvent(QContextMenuEvent *event)
 {
     QMenu *menu = createStandardContextMenu(event->pos());
@@ -380,6 +385,11 @@ void ChampTexte::keyPressEvent(QKeyEvent *event)
         QTextEdit::keyPressEvent(event);
         return;
     }
+    if (m_typingFilter && !(event->modifiers() & (Qt::AltModifier | Qt::MetaModifier))
+        && !event->text().isEmpty() && m_typingFilter(event->text())) {
+        event->accept();
+        return;
+    }
     if (textCursor().hasSelection() && replacesSelection(event)) {
         // Qt would give typed text the format of the character before the
         // caret, which for a selection made leftwards is the one before the
@@ -407,6 +417,11 @@ void ChampTexte::inputMethodEvent(QInputMethodEvent *event)
     // Dead keys and compose arrive here without any key press.
     if (event->commitString().isEmpty()) {
         QTextEdit::inputMethodEvent(event);
+        return;
+    }
+    if (m_typingFilter && event->preeditString().isEmpty() && event->replacementLength() == 0
+        && m_typingFilter(event->commitString())) {
+        event->accept();
         return;
     }
     if (textCursor().hasSelection()) {

@@ -7,6 +7,7 @@
 
 #include <QPointer>
 #include <QTextEdit>
+#include <functional>
 
 class PhoneticMimeData;
 class QAction;
@@ -61,6 +62,12 @@ public:
     // Commands shown below the standard ones in the field's context menu.
     void addContextAction(QAction *action);
 
+    // Asked first about the text each key or input method is about to type
+    // (command keys aside); true means it was put in already, and the field
+    // then neither raises the notice nor inserts it.
+    using TypingFilter = std::function<bool(const QString &typed)>;
+    void setTypingFilter(TypingFilter filter);
+
     // Groups several operations into one step of the undo history; undoing
     // it puts the caret back where it was.
     class UndoStep
@@ -114,4 +121,5 @@ private:
     void removeSelection();
 
     QList<QPointer<QAction>> m_contextActions;
+    TypingFilter m_typingFilter;
 };

@@ -20,6 +20,7 @@ APP_ID = "org.klavoria.Klavoria"
 MIME_TYPE = "application/x-klavoria-preferences"
 EXPECTED = [
     "bin/klavoria",
+    "lib/klavoria/plugins/klavoria_audio.so",
     f"share/applications/{APP_ID}.desktop",
     f"share/metainfo/{APP_ID}.metainfo.xml",
     f"share/mime/packages/{APP_ID}.xml",

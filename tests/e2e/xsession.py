@@ -14,10 +14,11 @@ PHONETIC_FAMILIES = ("Ortavine", "OrtavineGB")
 
 
 def start_xvfb():
-    """Starts Xvfb on a free display; returns (process, ':N'). It must not
-    reset when its last client goes, or the next one may find no server."""
+    """Starts Xvfb on a free display; returns (process, ':N')."""
     read_end, write_end = os.pipe()
     xvfb = subprocess.Popen(
+        # -noreset: a server that resets when its last client leaves refuses
+        # the next program for a moment ("could not connect to display").
         ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
          "-noreset"],
         pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

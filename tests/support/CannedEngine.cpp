@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/CannedEngine.h"
 
+#include <QThread>
+
 namespace {
 
 int index(Phonetics::Keyboard language)
@@ -75,12 +77,41 @@ QString CannedEngine::toIpa(QStringView text, Phonetics::Keyboard language)
     return m_answers[index(language)].value(text.toString());
 }
 
-bool CannedEngine::synthesize(QStringView, Input, Phonetics::Keyboard, const SampleSink &)
+QList<CannedEngine::Said> CannedEngine::said() const
 {
-    return false;
+    const QMutexLocker lock(&m_mutex);
+    return m_said;
+}
+
+bool CannedEngine::synthesize(QStringView input, Input kind, Phonetics::Keyboard language,
+                              const SampleSink &sink)
+{
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_said.append({input.toString(), kind, language});
+        if (!m_reasons[index(language)].isEmpty())
+            return false;
+    }
+    // A recognisable, non-silent block: a slow saw tooth.
+    QList<qint16> block(SamplesPerCall);
+    for (int i = 0; i < SamplesPerCall; ++i)
+        block[i] = qint16((i % 100) * 200 - 10000);
+    bool go = sink(block.constData(), block.size(), {});
+    if (!input.startsWith(QLatin1String("long")))
+        return true;
+    // Goes on until told to stop, as a very long text would; polls the
+    // sink with empty blocks so that a stop is seen at once.
+    m_inLong = true;
+    while (go) {
+        QThread::usleep(500);
+        go = sink(nullptr, 0, {});
+    }
+    m_inLong = false;
+    ++m_stoppedLong;
+    return true;
 }
 
 int CannedEngine::sampleRate()
 {
-    return 0;
+    return Rate;
 }

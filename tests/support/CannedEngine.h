@@ -3,7 +3,9 @@
 
 // A speech engine with canned output, put in the real one's place while it
 // lives. It can hold its answers back until released, as a slow engine on a
-// long text would.
+// long text would. Its synthesis records what it is asked to say and makes
+// one known block of samples; an input starting with "long" then goes on
+// until the caller stops it.
 
 #include "phonetics/SpeechEngine.h"
 
@@ -11,6 +13,7 @@
 #include <QMutex>
 #include <QSemaphore>
 #include <QStringList>
+#include <atomic>
 
 class CannedEngine : public Phonetics::SpeechEngine
 {
@@ -28,6 +31,21 @@ public:
     // The texts asked for, in order.
     QStringList asked() const;
 
+    struct Said
+    {
+        QString input;
+        Input kind;
+        Phonetics::Keyboard language;
+    };
+    static constexpr int Rate = 16000;
+    static constexpr int SamplesPerCall = 1600;
+    // What synthesize() was asked, in order.
+    QList<Said> said() const;
+    // True while a "long" input is being synthesised.
+    bool isInLongSynthesis() const { return m_inLong; }
+    // How many "long" syntheses ended because the sink said stop.
+    int stoppedLong() const { return m_stoppedLong; }
+
     QString unavailableReason(Phonetics::Keyboard language) override;
     QString toIpa(QStringView text, Phonetics::Keyboard language) override;
     bool synthesize(QStringView input, Input kind, Phonetics::Keyboard language,
@@ -39,6 +57,9 @@ private:
     QHash<QString, QString> m_answers[2];
     QString m_reasons[2];
     QStringList m_asked;
+    QList<Said> m_said;
+    std::atomic<bool> m_inLong = false;
+    std::atomic<int> m_stoppedLong = 0;
     bool m_holding = false;
     QSemaphore m_released;
 };
