@@ -68,6 +68,7 @@ private Q_SLOTS:
     void shortcuts();
     void standardFromTheKeyboard();
     void radioButtonsFromTheKeyboard();
+    void radioButtonsFromAssistiveTechnology();
     void popupsFromTheKeyboard();
     void buttonsFromTheKeyboard();
     void menuBarFromTheKeyboard();
@@ -470,6 +471,29 @@ void TestAccessibility::radioButtonsFromTheKeyboard()
     QTRY_VERIFY(fra->isChecked());
     QCOMPARE(panel1->currentIndex(), 0);
     QCOMPARE(panel2->currentIndex(), 0);
+}
+
+// A screen reader chooses the keyboard through the button's own actions,
+// which check it without a click.
+void TestAccessibility::radioButtonsFromAssistiveTechnology()
+{
+    const QString action = QAccessibleActionInterface::toggleAction();
+    FntrKlavoria *window = openFocused();
+    auto *fra = control<QRadioButton>(window, "BtnPolFra");
+    auto *ang = control<QRadioButton>(window, "BtnPolAng");
+    auto *panel1 = control<QStackedWidget>(window, "PagePanel1");
+    auto *panel2 = control<QStackedWidget>(window, "PagePanel2");
+
+    for (const auto &[button, page] : {std::pair{ang, 1}, std::pair{fra, 0}}) {
+        QAccessibleActionInterface *actions =
+            QAccessible::queryAccessibleInterface(button)->actionInterface();
+        QVERIFY(actions);
+        QVERIFY(actions->actionNames().contains(action));
+        actions->doAction(action);
+        QTRY_VERIFY(button->isChecked());
+        QCOMPARE(panel1->currentIndex(), page);
+        QCOMPARE(panel2->currentIndex(), page);
+    }
 }
 
 void TestAccessibility::popupsFromTheKeyboard()

@@ -165,8 +165,10 @@ void FntrKlavoria::createControls()
         radio->setFocusPolicy(Qt::TabFocus);
     }
     m_btnPolFra->setChecked(true);
-    connect(m_btnPolFra, &QRadioButton::clicked, this, &FntrKlavoria::BtnPolFraAction);
-    connect(m_btnPolAng, &QRadioButton::clicked, this, &FntrKlavoria::BtnPolAngAction);
+    // Checked by a click, the arrow keys or a screen reader's toggle action,
+    // which sends no click.
+    connect(m_btnPolFra, &QRadioButton::toggled, this, &FntrKlavoria::BtnPolFraAction);
+    connect(m_btnPolAng, &QRadioButton::toggled, this, &FntrKlavoria::BtnPolAngAction);
 
     auto *btnCopier = makeControl<QPushButton>("BtnCopier", content, content, QStringLiteral("Copier"));
     connect(btnCopier, &QPushButton::clicked, this, &FntrKlavoria::BtnCopierAction);
