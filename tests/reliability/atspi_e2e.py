@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """A screen reader's view: the real klavoria program on a private Xvfb with
 its own session bus and accessibility bus, started on a preferences file
-whose font name holds ";" (Qt 6.4's accessibility bridge cuts a character's
+whose font name holds ";", or after pasting rich text whose runs name such
+fonts (Qt 6.4's accessibility bridge cuts a character's
 attributes at every ";" and then reads past the end of a part that has no
 ":", which may crash it), text typed; then an AT-SPI
 client reads the attributes of every character of every text in the
@@ -123,6 +124,37 @@ class ScreenReader(unittest.TestCase):
         read = [int(line.split()[1]) for line in output.splitlines() if line.startswith("READ")]
         self.assertTrue(read and read[0] >= 3, output)
 
+    def test_hostile_names_from_a_paste(self):
+        # Another program offers rich text whose runs name fonts that Qt
+        # cannot carry; the paste must give them families it can.
+        html = ("<meta charset='utf-8'><span style=\"font-family:'Foo;Bar'\">abc</span>"
+                "<span style=\"font-family:'Qux;'\">def</span>"
+                "<span style=\"font-family:'A:B;C'\">ghi</span>")
+        self.program = self.machine.start(ARGS.klavoria)
+        window, menu_height = self.machine.main_window(self.program)
+        owner = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-t", "text/html", "-i"],
+                                 env=self.machine.env, stdin=subprocess.PIPE,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            owner.stdin.write(html.encode("utf-8"))
+            owner.stdin.close()
+            desktop.wait_for(lambda: "text/html" in self.machine.clipboard("TARGETS"), 10,
+                             "the other program's clipboard")
+            self.machine.click(window, FIELD_INSIDE[0], FIELD_INSIDE[1] + menu_height)
+            self.machine.key(window, "ctrl+v")
+            self.machine.key(window, "ctrl+a")
+            desktop.wait_for(
+                lambda: self.machine.clipboard("UTF8_STRING", "primary") == "abcdefghi", 10,
+                "the pasted text")
+        finally:
+            desktop.stop(owner)
+        output = self.read_every_character()
+        self.assertIsNone(self.program.poll(), f"the program ended: {output}")
+        self.assertNotIn("NOAPP", output, "the program never showed on the accessibility bus")
+        self.assertNotIn("UNSAFE", output)
+        read = [int(line.split()[1]) for line in output.splitlines() if line.startswith("READ")]
+        self.assertTrue(read and read[0] >= 9, output)
+
 
 def configure(args, display):
     global ARGS, DISPLAY
@@ -140,4 +172,4 @@ def probe():
 
 
 if __name__ == "__main__":
-    desktop.run_tests(configure, tools=("dbus-daemon",), probe=probe)
+    desktop.run_tests(configure, tools=("dbus-daemon", "xclip"), probe=probe)
