@@ -3,7 +3,8 @@
 # Removes what scripts/install.sh (and so scripts/run.sh) installed under
 # PREFIX (default ~/.local): every file it listed, the file types and font
 # cache entries made for them, and the folders it created once they are
-# empty. With --preferences, also the preferences file "Prefs Klavoria.klav".
+# empty. Your own data stays unless asked: with --preferences, also the
+# preferences file "Prefs Klavoria.klav" and the text kept for recovery.
 #
 #   scripts/uninstall.sh [--preferences] [PREFIX]
 set -euo pipefail
@@ -25,8 +26,11 @@ done
 prefix=$(realpath -m -- "$prefix")
 lists="$prefix/share/klavoria"
 
+kept_folder="${XDG_DATA_HOME:-$HOME/.local/share}/Klavoria"
 if $preferences; then
     rm -f -- "${XDG_CONFIG_HOME:-$HOME/.config}/Prefs Klavoria.klav"
+    rm -f -- "$kept_folder/texte-a-recuperer.html"
+    rmdir -- "$kept_folder" 2>/dev/null || true
 fi
 
 if [ ! -f "$lists/installed-files" ]; then
@@ -90,3 +94,7 @@ else
     fc-cache
 fi
 echo "Klavoria removed from $prefix."
+if [ -e "$kept_folder/texte-a-recuperer.html" ]; then
+    echo "Your last text is still kept in $kept_folder/texte-a-recuperer.html;" \
+         "--preferences removes it with your preferences."
+fi

@@ -190,6 +190,10 @@ class InstallForUser(unittest.TestCase):
         self.assertEqual(home.tree(), set())
 
     def test_preferences_go_only_when_asked(self):
+        # The user's own data: the preferences, and the text kept for
+        # recovery, which the program writes once installed.
+        kept_text = {".local", ".local/share", ".local/share/Klavoria",
+                     ".local/share/Klavoria/texte-a-recuperer.html"}
         for args, kept in (([], True), (["--preferences"], False)):
             with self.subTest(args=args):
                 home = self.fresh()
@@ -197,9 +201,15 @@ class InstallForUser(unittest.TestCase):
                 preferences.parent.mkdir()
                 preferences.write_bytes(b"\x05Arial\x02\x00")
                 home.install()
-                home.uninstall(*args)
+                text = home.home / ".local/share/Klavoria/texte-a-recuperer.html"
+                text.parent.mkdir()
+                text.write_text("<html><body>bIjUr</body></html>", encoding="utf-8")
+                removal = home.uninstall(*args)
                 self.assertEqual(preferences.exists(), kept)
-                self.assertEqual(home.tree(), {".config", ".config/Prefs Klavoria.klav"} if kept else {".config"})
+                self.assertEqual(text.exists(), kept)
+                self.assertEqual(home.tree(), {".config", ".config/Prefs Klavoria.klav"} | kept_text
+                                 if kept else {".config"})
+                self.assertEqual(str(text) in removal.stdout, kept, removal.stdout)
 
     def test_list_naming_a_file_outside_the_prefix_removes_nothing(self):
         home = self.fresh()
