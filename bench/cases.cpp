@@ -11,6 +11,7 @@
 #include "app/App.h"
 #include "app/MenuBar1.h"
 #include "keyboard/KeyTable.h"
+#include "phonetics/PhoneticText.h"
 #include "settings/Module1.h"
 #include "windows/FntrKlavoria.h"
 #include "windows/FntrPreferences.h"
@@ -763,10 +764,14 @@ void largeTextCase(int reps, int warmup)
             Side{.prepare = [&plain] { focusField(plain.get()); plain->selectAll(); settle(); },
                  .run = [&plain] { plain->copy(); }},
             reps, warmup);
-    // "Copier" takes the text up to its 256,000th character, by design.
+    // "Copier" takes the text up to its 256,000th character, by design, and
+    // gives plain-text receivers the phonetic runs as Unicode IPA.
     copier->click();
     settle();
-    expect(QGuiApplication::clipboard()->text() == before.left(256000), "Copier");
+    const int copied = qMin(256000, field->document()->characterCount() - 1);
+    expect(QGuiApplication::clipboard()->text()
+               == Phonetics::documentToUnicode(*field->document(), 0, copied),
+           "Copier");
     expect(field->toPlainText() == before, "Copier (field)");
 
     measure("large-clearundo",
