@@ -138,7 +138,8 @@ class ScreenReader(unittest.TestCase):
         try:
             owner.stdin.write(html.encode("utf-8"))
             owner.stdin.close()
-            desktop.wait_for(lambda: "text/html" in self.machine.clipboard("TARGETS"), 10,
+            # xclip takes the selection a moment after it starts.
+            desktop.wait_for(lambda: "text/html" in (self.machine.clipboard("TARGETS") or ""), 10,
                              "the other program's clipboard")
             self.machine.click(window, FIELD_INSIDE[0], FIELD_INSIDE[1] + menu_height)
             self.machine.key(window, "ctrl+v")
