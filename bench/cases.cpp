@@ -35,6 +35,7 @@
 #include <QStackedWidget>
 #include <QKeyEvent>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -52,6 +53,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -490,19 +492,24 @@ QStringList generatedFonts(int count)
 
 // What a window holds, control by control, as plain Qt classes: the
 // baseline builds the same number of controls of the same kinds, at the same
-// places, with the same texts, fonts and rows.
+// places, with the same texts, fonts, rows, scroll bars and colours.
 struct Control
 {
     enum Kind { Widget, Stack, GroupBox, Label, PushButton, RadioButton, ComboBox, TextEdit };
-    Kind kind;
-    int parent; // index in the blueprint, -1 for the window's content
-    QRect geometry;
-    QString text;
-    QFont font;
-    QStringList rows;
+    Kind kind = Widget;
+    int parent = -1; // index in the blueprint, -1 for the window's content
+    QRect geometry{};
+    QString text{};
+    QFont font{};
+    QStringList rows{};
     int row = -1;
-    QString toolTip;
+    QString toolTip{};
     bool checkable = false;
+    // A text field's scroll bars: one always shown is one more control to paint.
+    Qt::ScrollBarPolicy verticalScrollBar = Qt::ScrollBarAsNeeded;
+    Qt::ScrollBarPolicy horizontalScrollBar = Qt::ScrollBarAsNeeded;
+    bool readOnly = false;
+    std::optional<QPalette> palette{}; // where the control has colours of its own
 };
 
 void recordChildren(const QWidget *widget, int parent, std::vector<Control> &blueprint)
@@ -511,8 +518,11 @@ void recordChildren(const QWidget *widget, int parent, std::vector<Control> &blu
         auto *child = qobject_cast<QWidget *>(object);
         if (!child || child->isWindow() || qobject_cast<QMenuBar *>(child))
             continue;
-        Control control{Control::Widget, parent, child->geometry(), {}, child->font(), {}, -1,
-                        child->toolTip()};
+        Control control{.kind = Control::Widget,
+                        .parent = parent,
+                        .geometry = child->geometry(),
+                        .font = child->font(),
+                        .toolTip = child->toolTip()};
         bool recurse = false;
         if (auto *radio = qobject_cast<QRadioButton *>(child)) {
             control.kind = Control::RadioButton;
@@ -536,12 +546,17 @@ void recordChildren(const QWidget *widget, int parent, std::vector<Control> &blu
         } else if (auto *edit = qobject_cast<QTextEdit *>(child)) {
             control.kind = Control::TextEdit;
             control.text = edit->toPlainText();
+            control.verticalScrollBar = edit->verticalScrollBarPolicy();
+            control.horizontalScrollBar = edit->horizontalScrollBarPolicy();
+            control.readOnly = edit->isReadOnly();
         } else if (qobject_cast<QStackedWidget *>(child)) {
             control.kind = Control::Stack;
             recurse = true;
         } else {
             recurse = true;
         }
+        if (child->testAttribute(Qt::WA_SetPalette))
+            control.palette = child->palette();
         blueprint.push_back(control);
         if (recurse)
             recordChildren(child, int(blueprint.size()) - 1, blueprint);
@@ -553,6 +568,36 @@ std::vector<Control> blueprintOf(const QWidget *content)
     std::vector<Control> blueprint;
     recordChildren(content, -1, blueprint);
     return blueprint;
+}
+
+// The same menus with the same items as the program's menu bar, made once,
+// as the program makes its own when it starts.
+std::unique_ptr<QMenuBar> copyOf(const QMenuBar *bar)
+{
+    auto copy = std::make_unique<QMenuBar>();
+    for (const QAction *entry : bar->actions()) {
+        if (!entry->menu())
+            continue;
+        QMenu *menu = copy->addMenu(entry->text());
+        for (const QAction *item : entry->menu()->actions()) {
+            if (item->isSeparator()) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction *made = menu->addAction(item->text());
+            made->setShortcut(item->shortcut());
+            made->setCheckable(item->isCheckable());
+        }
+    }
+    return copy;
+}
+
+// Shown as the program shows its windows: in front, and active.
+void bringToFront(QWidget *window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 void build(const std::vector<Control> &blueprint, QWidget *content)
@@ -594,6 +639,9 @@ void build(const std::vector<Control> &blueprint, QWidget *content)
         }
         case Control::TextEdit: {
             auto *edit = new QTextEdit(parent);
+            edit->setVerticalScrollBarPolicy(control.verticalScrollBar);
+            edit->setHorizontalScrollBarPolicy(control.horizontalScrollBar);
+            edit->setReadOnly(control.readOnly);
             edit->setPlainText(control.text);
             widget = edit;
             break;
@@ -604,6 +652,8 @@ void build(const std::vector<Control> &blueprint, QWidget *content)
         else
             widget->setGeometry(control.geometry);
         widget->setFont(control.font);
+        if (control.palette)
+            widget->setPalette(*control.palette);
         if (!control.toolTip.isEmpty())
             widget->setToolTip(control.toolTip);
         made.push_back(widget);
@@ -640,14 +690,18 @@ void windowsCase(int reps, int warmup, int fontCount)
     const std::vector<Control> mainControls = blueprintOf(window->centralWidget());
     const std::vector<Control> dialogControls = blueprintOf(preferences);
     const QSize dialogSize = preferences->size();
+    const std::unique_ptr<QMenuBar> plainBar = copyOf(window->menuBar());
     closeProgram();
-    std::printf("INFO windows controls main=%d preferences=%d\n", int(mainControls.size()),
-                int(dialogControls.size()));
+    std::printf("INFO windows controls main=%d preferences=%d menus=%d\n", int(mainControls.size()),
+                int(dialogControls.size()), int(plainBar->actions().size()));
 
     std::unique_ptr<QMainWindow> plainMain;
     std::unique_ptr<QDialog> plainDialog;
     const auto closeBaseline = [&] {
         plainDialog.reset();
+        // The bar outlives its windows, as the program's does.
+        if (plainMain)
+            plainMain->menuBar()->setParent(nullptr);
         plainMain.reset();
         settle();
     };
@@ -668,14 +722,15 @@ void windowsCase(int reps, int warmup, int fontCount)
                          auto *content = new QWidget(plainMain.get());
                          content->setFixedSize(ContentSize);
                          plainMain->setCentralWidget(content);
+                         plainMain->setMenuBar(plainBar.get());
                          build(mainControls, content);
                          plainMain->move(0, 0);
-                         plainMain->show();
+                         bringToFront(plainMain.get());
                          plainDialog = std::make_unique<QDialog>(plainMain.get());
                          plainDialog->setFixedSize(dialogSize);
                          build(dialogControls, plainDialog.get());
                          plainDialog->move(800, 0);
-                         plainDialog->show();
+                         bringToFront(plainDialog.get());
                          waitExposed(plainMain.get());
                          waitExposed(plainDialog.get());
                      }},
@@ -810,6 +865,14 @@ void largeTextCase(int reps, int warmup)
 
 int main(int argc, char **argv)
 {
+    // Text kept for recovery goes to a folder of this run's own: a case
+    // never finds another's text to offer back, nor leaves any behind.
+    const QTemporaryDir data;
+    if (!data.isValid()) {
+        std::fprintf(stderr, "klavoria_bench: no temporary folder\n");
+        return 2;
+    }
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
     App::prepare();
     App app(argc, argv);
 

@@ -39,8 +39,10 @@ cleanup() {
 trap cleanup EXIT
 
 # The phonetic fonts as the build wrote them, beside the system's fonts, and
-# a fresh preferences folder: the program opens its main window, as it does
-# for a user with both fonts installed and no preferences file yet.
+# a fresh home with fresh preferences and data folders: the program opens its
+# main window, as it does for a user with both fonts installed, no
+# preferences file yet and no text kept from a session that ended badly (one
+# would be offered back at every start, and the user's own never is).
 cat >"$work/fonts.conf" <<EOF
 <?xml version="1.0"?>
 <fontconfig>
@@ -49,7 +51,7 @@ cat >"$work/fonts.conf" <<EOF
   <cachedir>$work/fontconfig-cache</cachedir>
 </fontconfig>
 EOF
-mkdir -p "$work/config" "$work/cache"
+mkdir -p "$work/home" "$work/config" "$work/cache" "$work/data"
 mkdir -m 700 "$work/runtime"
 
 # A display of our own among :94 to :99.
@@ -76,8 +78,8 @@ run_env() {
     env -u QT_QPA_PLATFORM -u QT_SCALE_FACTOR -u QT_FONT_DPI -u XDG_CONFIG_HOME \
         -u SESSION_MANAGER \
         DISPLAY="$display" QT_QPA_PLATFORM="${PLATFORM:-xcb}" FONTCONFIG_FILE="$work/fonts.conf" \
-        XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" \
-        XDG_RUNTIME_DIR="$work/runtime" "$@"
+        HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" \
+        XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/runtime" "$@"
 }
 
 watch="$build/bench/klavoria_startwatch"

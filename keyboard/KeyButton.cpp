@@ -39,12 +39,43 @@ bool fits(const QString &caption, const QFont &font, const QRectF &contents, con
     return true;
 }
 
+// What the fitted size depends on; cheap to build, since fitting runs for
+// every key of every new window.
+struct FitKey
+{
+    QString caption;
+    QString family;
+    QSize size;
+    QString styleName;
+    const char *styleClass;
+    qreal pixelRatio;
+
+    bool operator==(const FitKey &other) const
+    {
+        return size == other.size && pixelRatio == other.pixelRatio
+            && qstrcmp(styleClass, other.styleClass) == 0 && caption == other.caption
+            && family == other.family && styleName == other.styleName;
+    }
+};
+
+size_t qHash(const FitKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.caption, key.family, key.size.width(), key.size.height(),
+                      key.styleName, key.pixelRatio);
+}
+
 } // namespace
 
-KeyButton::KeyButton(const QString &caption, const QString &family, QWidget *parent)
-    : QPushButton(caption, parent)
-    , m_family(family)
+KeyButton::KeyButton(const KeyDef &definition, QWidget *parent)
+    : QPushButton(QString::fromUtf8(definition.caption), parent)
+    , m_definition(definition)
+    , m_family(QString::fromUtf8(definition.font))
 {
+    // The full size until the key is fitted, which measuring its glyphs
+    // rarely changes.
+    QFont font(m_family);
+    font.setPixelSize(CaptionPixelSize);
+    setFont(font);
 }
 
 int KeyButton::fittingPixelSize(const QString &caption, const QString &family, const QSize &keySize,
@@ -69,20 +100,18 @@ void KeyButton::fitCaption()
 {
     // The same keys are fitted again each time a window is built, and on
     // every resize: laying their captions out once per style is enough.
-    static QHash<QString, int> fitted;
-    const QString key = QStringLiteral("%1|%2|%3x%4|%5|%6")
-                            .arg(text(), m_family)
-                            .arg(width())
-                            .arg(height())
-                            .arg(style()->name())
-                            .arg(devicePixelRatioF());
+    static QHash<FitKey, QFont> fitted;
+    const QStyle *style = this->style();
+    const FitKey key{text(), m_family, size(), style->name(), style->metaObject()->className(),
+                     devicePixelRatioF()};
     auto found = fitted.constFind(key);
-    if (found == fitted.cend())
-        found = fitted.insert(key, fittingPixelSize(text(), m_family, size(), style(), this));
-    QFont font(m_family);
-    font.setPixelSize(*found);
-    if (font != this->font())
-        setFont(font);
+    if (found == fitted.cend()) {
+        QFont font(m_family);
+        font.setPixelSize(fittingPixelSize(text(), m_family, size(), style, this));
+        found = fitted.insert(key, font);
+    }
+    if (*found != font())
+        setFont(*found);
 }
 
 void KeyButton::changeEvent(QEvent *event)

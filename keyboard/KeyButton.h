@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// A key of the phonetic keyboard. Its caption is drawn at CaptionPixelSize
-// unless the style leaves too little room inside the key for the glyphs
-// (descenders, accents): then at the largest size that shows them whole.
+// A key of the phonetic keyboard, built from its definition in KeyTable. Its
+// caption is drawn at CaptionPixelSize unless the style leaves too little
+// room inside the key for the glyphs (descenders, accents): then at the
+// largest size that shows them whole.
+
+#include "keyboard/KeyTable.h"
 
 #include <QPushButton>
 
@@ -16,11 +19,14 @@ class KeyButton : public QPushButton
     Q_OBJECT
 
 public:
-    KeyButton(const QString &caption, const QString &family, QWidget *parent = nullptr);
+    explicit KeyButton(const KeyDef &definition, QWidget *parent = nullptr);
 
-    // Gives the caption its size for the key's present size and style. Also
-    // run on every resize and style change; a hidden key gets no resize
-    // event when it is placed, so whoever places one calls it.
+    const KeyDef &definition() const { return m_definition; }
+
+    // Gives the caption its size for the key's present size and style. Run
+    // on every resize and style change. Like Qt with its own layouts, a key
+    // on a page not yet shown is left alone until it is shown: its resize
+    // event comes then, before it is first painted.
     void fitCaption();
 
     // The pixel size the caption gets in a key of this size under `style`.
@@ -32,6 +38,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    const KeyDef &m_definition;
     QString m_family;
 };
 

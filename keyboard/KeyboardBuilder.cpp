@@ -2,7 +2,6 @@
 #include "keyboard/KeyboardBuilder.h"
 
 #include "keyboard/KeyButton.h"
-#include "keyboard/KeyDescriptions.h"
 #include "settings/InterfaceFont.h"
 
 #include <QGroupBox>
@@ -52,13 +51,10 @@ BuiltKeyboard buildKeyboard(QWidget *content)
         QWidget *parent = panel->widget(def.page - 1);
         if (def.group != Group::None)
             parent = parent->findChild<QGroupBox *>(QLatin1String(groupDef(def.group).name));
-        auto *key = new KeyButton(QString::fromUtf8(def.caption), QString::fromUtf8(def.font), parent);
+        auto *key = new KeyButton(def, parent);
         key->setObjectName(QLatin1String(def.name));
         place(key, def.place, content);
-        key->fitCaption();
         key->setToolTip(QString::fromUtf8(def.tooltip));
-        key->setAccessibleName(accessibleName(def));
-        key->setAccessibleDescription(accessibleDescription(def));
         key->setFocusPolicy(Qt::NoFocus);
         key->setAutoDefault(false);
         built.keys[i] = key;

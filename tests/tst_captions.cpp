@@ -2,7 +2,8 @@
 // Key captions are never clipped: under the style named by
 // KLAVORIA_TEST_STYLE (CMake runs this program once per style and scale
 // factor), the glyphs of every caption lie inside the part of its key that
-// the style leaves for the label, at 24 pixels unless they cannot fit.
+// the style leaves for the label, at 24 pixels unless they cannot fit, once
+// its keyboard is shown.
 
 #include "support/TestSupport.h"
 
@@ -12,6 +13,7 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QRawFont>
+#include <QStackedWidget>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
 #include <QTest>
@@ -58,6 +60,16 @@ QRectF inkOf(const QString &caption, const QFont &font, const QRectF &contents, 
             ink |= run.rawFont().boundingRect(glyphs.at(i)).translated(positions.at(i) + origin);
     }
     return ink;
+}
+
+// Shows the keyboard page that holds the key, as the radio buttons do.
+void showPageOf(QWidget *key)
+{
+    QWidget *page = key;
+    while (page->parentWidget() && !qobject_cast<QStackedWidget *>(page->parentWidget()))
+        page = page->parentWidget();
+    if (auto *panel = qobject_cast<QStackedWidget *>(page->parentWidget()))
+        panel->setCurrentWidget(page);
 }
 
 QRectF contentsOf(const QPushButton *key)
@@ -123,7 +135,11 @@ private Q_SLOTS:
         QFETCH(QString, name);
         auto *key = m_window->findChild<QPushButton *>(name);
         QVERIFY(key);
-        // Laid out and polished as on screen, whichever page shows it.
+        // As on screen: its keyboard shown, so that it is laid out and polished.
+        // A key of a keyboard never shown is never drawn, and may wait until
+        // then to be fitted.
+        showPageOf(key);
+        QVERIFY(key->isVisible());
         key->ensurePolished();
         const QRectF contents = contentsOf(key);
         const QFont font = key->font();

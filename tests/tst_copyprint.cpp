@@ -217,6 +217,25 @@ private Q_SLOTS:
         QCOMPARE(bar->value(), scrolled);
     }
 
+    // Receivers ask for the copy's flavours only when they paste: what they
+    // get is still what was selected when "Copier" was clicked.
+    void copyIsTakenWhenCopied()
+    {
+        QTest::mouseClick(child<QPushButton>("BevelButton25"), Qt::LeftButton);
+        m_field->replaceSelection(QStringLiteral("mot"));
+        m_field->selectAll();
+        clickButton("BtnCopier");
+        m_field->selectAll();
+        m_field->replaceSelection(QStringLiteral("autre chose"));
+
+        const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
+        QCOMPARE(mime->text(), QStringLiteral("ʃmot"));
+        QVERIFY2(mime->html().contains(QStringLiteral(">Hmot<")), qPrintable(mime->html().left(2000)));
+        QVERIFY(!mime->html().contains(QStringLiteral("autre")));
+        // Asked again, after the HTML: the same text.
+        QCOMPARE(mime->text(), QStringLiteral("ʃmot"));
+    }
+
     void copiedTextPastesWithItsFonts()
     {
         QTest::mouseClick(child<QPushButton>("BevelButton13"), Qt::LeftButton);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/Accessibility.h"
 
+#include "keyboard/KeyButton.h"
+#include "keyboard/KeyDescriptions.h"
 #include "windows/FntrAlerte.h"
 
 #include <QAbstractItemView>
@@ -73,9 +75,78 @@ public:
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 };
 
+// A key as Qt shows a push button, named and described from its definition
+// when assistive technology asks: setting the texts on all 91 keys of every
+// new window would make Qt build and keep an interface for each at once,
+// screen reader or not.
+class Key : public QAccessibleWidget
+{
+public:
+    explicit Key(KeyTable::KeyButton *key)
+        : QAccessibleWidget(key, QAccessible::Button)
+    {
+        addControllingSignal(QStringLiteral("clicked()"));
+    }
+
+    KeyTable::KeyButton *key() const { return static_cast<KeyTable::KeyButton *>(object()); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        // Names given by program still come first, as for any widget.
+        switch (t) {
+        case QAccessible::Name:
+            if (const QString name = key()->accessibleName(); !name.isEmpty())
+                return name;
+            return KeyTable::accessibleName(key()->definition());
+        case QAccessible::Description:
+            if (const QString description = key()->accessibleDescription(); !description.isEmpty())
+                return description;
+            return KeyTable::accessibleDescription(key()->definition());
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (key()->isDown())
+            state.pressed = true;
+        return state;
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names;
+        if (key()->isEnabled())
+            names << pressAction();
+        return names + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString &actionName) override
+    {
+        if (!key()->isEnabled())
+            return;
+        if (actionName == pressAction())
+            key()->animateClick();
+        else
+            QAccessibleWidget::doAction(actionName);
+    }
+
+    QStringList keyBindingsForAction(const QString &actionName) const override
+    {
+        if (actionName == pressAction() && !key()->shortcut().isEmpty())
+            return {key()->shortcut().toString(QKeySequence::NativeText)};
+        return {};
+    }
+};
+
 QAccessibleInterface *factory(const QString &className, QObject *object)
 {
-    if (className == QLatin1String("QComboBox")) {
+    if (className == QLatin1String(KeyTable::KeyButton::staticMetaObject.className())) {
+        if (auto *key = qobject_cast<KeyTable::KeyButton *>(object))
+            return new Key(key);
+    } else if (className == QLatin1String("QComboBox")) {
         auto *popup = qobject_cast<QComboBox *>(object);
         if (popup && !popup->isEditable())
             return new NamedPopup(popup);

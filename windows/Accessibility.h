@@ -9,7 +9,10 @@
 //   current row when it has neither) and keeps its row as its value;
 // - the missing-font alert is a plain window, which assistive technology
 //   shows as a nameless filler: it is shown as an alert, so that its message
-//   is read out when it appears.
+//   is read out when it appears;
+// - a key's caption is a code, not the symbol a screen reader must say: keys
+//   are named and described from their definition (KeyDescriptions), when
+//   asked.
 
 namespace Accessibility {
 

@@ -181,13 +181,13 @@ QMimeData *ChampTexte::createMimeDataFromSelection() const
 
 void ChampTexte::putOnClipboard(PhoneticMimeData *data)
 {
-    const QString text = data->plainText();
     QClipboard *clipboard = QGuiApplication::clipboard();
+    // X11 users paste with the middle button too: the same plain text there,
+    // worked out once for both; a second styled copy would cost as much again.
+    QMimeData *selection = clipboard->supportsSelection() ? data->plainTextOnly() : nullptr;
     clipboard->setMimeData(data, QClipboard::Clipboard);
-    // X11 users paste with the middle button too: the plain text there, as
-    // already made; a second styled copy would cost as much again.
-    if (clipboard->supportsSelection())
-        clipboard->setText(text, QClipboard::Selection);
+    if (selection)
+        clipboard->setMimeData(selection, QClipboard::Selection);
 }
 
 void ChampTexte::copySelection()

@@ -5,14 +5,13 @@
 // text with its phonetic runs as Unicode IPA; rich-text receivers get the
 // styled runs as HTML, with the phonetic symbols either as codes in their
 // phonetic fonts or as Unicode IPA in fonts that draw it. Like Qt's own copy,
-// it keeps a copy of the selection and writes the HTML only when a receiver
-// asks for it. No OpenDocument flavour (Qt writes every run of it in one
-// font, so the phonetic fonts would be lost) and no Markdown (it would carry
-// the phonetic codes).
+// it keeps a copy of the selection and writes each flavour only when a
+// receiver first asks for it. No OpenDocument flavour (Qt writes every run of
+// it in one font, so the phonetic fonts would be lost) and no Markdown (it
+// would carry the phonetic codes).
 
-#include <QFont>
 #include <QMimeData>
-#include <QTextDocumentFragment>
+#include <memory>
 
 class QTextCursor;
 
@@ -24,8 +23,13 @@ public:
     enum class RichSymbols { Codes, Unicode };
 
     PhoneticMimeData(const QTextCursor &selection, RichSymbols symbols);
+    ~PhoneticMimeData() override;
 
-    const QString &plainText() const { return m_text; }
+    // The same copy's plain text alone, for X11's primary selection: worked
+    // out once for both, when either is first asked for it.
+    QMimeData *plainTextOnly() const;
+
+    QString plainText() const;
 
     QStringList formats() const override;
 
@@ -33,11 +37,13 @@ protected:
     QVariant retrieveData(const QString &mimeType, QMetaType type) const override;
 
 private:
+    struct Copy;
+
+    void writeText() const;
     void writeHtml() const;
 
-    QString m_text;
+    std::shared_ptr<Copy> m_copy;
     RichSymbols m_symbols;
-    QFont m_defaultFont; // of the field: a run without a family is in it
-    mutable QTextDocumentFragment m_fragment;
+    mutable bool m_textWritten = false;
     mutable bool m_htmlWritten = false;
 };
