@@ -32,6 +32,21 @@ QStringList captions(Keyboard keyboard)
     return found;
 }
 
+// "Bonjour [bIjUr], thing /BqC/": a French and an English transcription
+// among ordinary text.
+void insertGreeting(QTextCursor &cursor)
+{
+    const auto insert = [&cursor](const QString &text, const char *family) {
+        QTextCharFormat format;
+        format.setFontFamilies({u(family)});
+        cursor.insertText(text, format);
+    };
+    insert(u("Bonjour "), "Liberation Sans");
+    insert(u("[bIjUr]"), "Ortavine");
+    insert(u(", thing "), "Liberation Sans");
+    insert(u("/BqC/"), "OrtavineGB");
+}
+
 } // namespace
 
 class TestPhoneticText : public QObject
@@ -214,17 +229,11 @@ private Q_SLOTS:
 
         QTextDocument document;
         QTextCursor cursor(&document);
-        const auto insert = [&cursor](const QString &text, const char *family) {
-            QTextCharFormat format;
-            format.setFontFamilies({u(family)});
-            cursor.insertText(text, format);
-        };
-        insert(u("Bonjour "), "Liberation Sans");
-        insert(u("[bIjUr]"), "Ortavine");
-        insert(u(", thing "), "Liberation Sans");
-        insert(u("/BqC/"), "OrtavineGB");
+        insertGreeting(cursor);
         cursor.insertBlock();
-        insert(u("fin"), "Liberation Sans");
+        QTextCharFormat plain;
+        plain.setFontFamilies({u("Liberation Sans")});
+        cursor.insertText(u("fin"), plain);
         QCOMPARE(document.characterCount(), 33);
 
         QCOMPARE(Phonetics::documentToUnicode(document, from, to), expected);
@@ -351,15 +360,7 @@ private:
     static void unicodeFixture(QTextDocument &document)
     {
         QTextCursor cursor(&document);
-        const auto insert = [&cursor](const QString &text, const char *family) {
-            QTextCharFormat format;
-            format.setFontFamilies({u(family)});
-            cursor.insertText(text, format);
-        };
-        insert(u("Bonjour "), "Liberation Sans");
-        insert(u("[bIjUr]"), "Ortavine");
-        insert(u(", thing "), "Liberation Sans");
-        insert(u("/BqC/"), "OrtavineGB");
+        insertGreeting(cursor);
         QTextBlockFormat centred;
         centred.setAlignment(Qt::AlignHCenter);
         cursor.insertBlock(centred);
