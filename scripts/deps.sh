@@ -7,6 +7,7 @@
 #   scripts/deps.sh build run test     ... and every test (scripts/test.sh)
 #   scripts/deps.sh build run bench    the benchmarks (bench/run.sh)
 #   scripts/deps.sh build fuzz         the fuzz target (scripts/fuzz.sh)
+#   scripts/deps.sh package            cpack in build/ after scripts/run.sh
 #   scripts/deps.sh --print LIST...    prints the packages, installs nothing
 #
 # Without a list name: every list.
@@ -72,13 +73,19 @@ bench=(
     libxcb1-dev           # the start-up watcher speaks X itself
 )
 
+# Making the Debian package with cpack, on top of build and run.
+package=(
+    dpkg-dev              # dpkg-shlibdeps for the package's dependencies
+    file
+)
+
 # The libFuzzer target over the preferences decoder, on top of build.
 fuzz=(
     clang
     libclang-rt-dev       # libFuzzer and the sanitizers' runtimes
 )
 
-lists=(build run test bench fuzz)
+lists=(build run test bench fuzz package)
 
 print=false
 if [ "${1:-}" = --print ]; then
