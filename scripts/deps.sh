@@ -59,6 +59,7 @@ test=(
     libglib2.0-bin        # gio launch
     dpkg-dev              # cpack: dpkg-shlibdeps for the package's dependencies
     file
+    groff-base            # renders the manual page to check it
     lintian               # checks the Debian package
     git                   # tests/e2e/fresh_clone.sh clones the checkout
     fonts-dejavu-core     # named in the tests' own font configuration
