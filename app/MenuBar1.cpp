@@ -40,6 +40,8 @@ void MenuBar1::attachToMainWindows()
                 &FntrKlavoria::AProposDe);
         connect(bar->item(QStringLiteral("FichierPréférences")), &QAction::triggered, window,
                 &FntrKlavoria::FichierPreferences);
+        connect(bar->item(QStringLiteral("AideGuide")), &QAction::triggered, window,
+                &FntrKlavoria::AideGuide);
         window->setTranscribeCommand(bar->item(QStringLiteral("PhonetiqueTranscrire")));
         window->setListenCommand(bar->item(QStringLiteral("PhonetiqueEcouter")));
         QAction *copyUnicode = bar->item(QStringLiteral("PhonetiqueCopierUnicode"));
@@ -126,6 +128,12 @@ MenuBar1::MenuBar1(QWidget *parent)
     addItem(phoneticMenu, "SaisiePhonetique", QStringLiteral("Saisie phonétique"),
             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), QAction::NoRole)
         ->setCheckable(true);
+
+    // The user's guide, opened by the main window.
+    QMenu *helpMenu = addMenu(QStringLiteral("Aide"));
+    helpMenu->setObjectName(QStringLiteral("AideMenu"));
+    addItem(helpMenu, "AideGuide", QStringLiteral("Guide de Klavoria"),
+            QKeySequence(QKeySequence::HelpContents), QAction::NoRole);
 
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget *, QWidget *now) { followFocus(now); });

@@ -3,7 +3,8 @@
 
 // The program's single menu bar: a "Fichier" menu with the application
 // commands, an "Edition" menu with the standard editing commands and a
-// "Phonétique" menu with the commands on phonetic text. Items are found by
+// "Phonétique" menu with the commands on phonetic text, then "Aide" with the
+// user's guide. Items are found by
 // their object names (FileQuit, AProposDe, ...).
 //
 // The about, preferences, "Transcrire" and "Copier en API Unicode" items go

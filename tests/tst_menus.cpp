@@ -120,7 +120,7 @@ void TestMenus::menus()
     }
     // Without an application menu, "Fichier" holds the application commands.
     QCOMPARE(titles, QStringList({QStringLiteral("Fichier"), QStringLiteral("Edition"),
-                                  QStringLiteral("Phonétique")}));
+                                  QStringLiteral("Phonétique"), QStringLiteral("Aide")}));
     const auto *file = MenuBar1::instance()->findChild<QMenu *>(QStringLiteral("FileMenu"));
     const auto *edit = MenuBar1::instance()->findChild<QMenu *>(QStringLiteral("EditMenu"));
     QVERIFY(file && edit);
@@ -155,6 +155,7 @@ void TestMenus::items_data()
     row("EditMenu", 5, "EditClear", "Effacer", "", QAction::NoRole);
     row("PhonetiqueMenu", 1, "PhonetiqueCopierUnicode", "Copier en API Unicode", "Ctrl+Shift+C",
         QAction::NoRole);
+    row("AideMenu", 0, "AideGuide", "Guide de Klavoria", "F1", QAction::NoRole);
 }
 
 void TestMenus::items()

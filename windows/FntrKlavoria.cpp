@@ -8,6 +8,7 @@
 #include "windows/Accessibility.h"
 #include "windows/ControlPlaces.h"
 #include "windows/FntrAPropos.h"
+#include "windows/FntrGuide.h"
 #include "windows/FntrPreferences.h"
 #include "windows/RecoveryGuard.h"
 #include "windows/SpeechCommands.h"
@@ -317,6 +318,11 @@ void FntrKlavoria::showKeyboardPage(int index)
     m_pagePanel2->setCurrentIndex(index);
     updateTranscribeCommand();
     showPhoneticTyping();
+}
+
+void FntrKlavoria::AideGuide()
+{
+    FntrGuide::obtain()->showFront();
 }
 
 void FntrKlavoria::AProposDe()

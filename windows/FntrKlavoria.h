@@ -65,6 +65,8 @@ public:
 
     // Menu commands
     void AProposDe();
+    // Opens the user's guide, or brings it to the front.
+    void AideGuide();
     void FichierPreferences();
     void CopierAPIUnicode();
     void PhonetiqueTranscrire();
