@@ -7,6 +7,7 @@
 #include "support/TestSupport.h"
 
 #include "app/MenuBar1.h"
+#include "keyboard/KeyTable.h"
 #include "settings/Module1.h"
 #include "windows/FntrKlavoria.h"
 #include "workspace/ChampTexte.h"
@@ -110,7 +111,9 @@ private Q_SLOTS:
     void menuItemAndShortcut();
     void frameAroundTheField();
     void announced();
-    void tooltipsTellTheCodes();
+    void hintsShowTheCodes_data();
+    void hintsShowTheCodes();
+    void bandIsNamed();
 
 private:
     FntrKlavoria *m_window = nullptr;
@@ -449,20 +452,82 @@ void TestPhoneticTyping::announced()
     QCOMPARE(description(), QString());
 }
 
-// The keys show symbols: while typing phonetically, a sighted user learns
-// from the tooltip which characters to type.
-void TestPhoneticTyping::tooltipsTellTheCodes()
+// The keys show symbols: while typing phonetically, a sighted user sees on
+// each key the characters that type it, and the band says what it is. The
+// tooltips stay the example words.
+void TestPhoneticTyping::hintsShowTheCodes_data()
 {
-    const auto tip = [this](const char *key) {
-        return control<QPushButton>(m_window, key)->toolTip();
-    };
-    QCOMPARE(tip("BevelButton15"), QStringLiteral("ball(on)\nSaisie phonétique : I majuscule"));
-    QCOMPARE(tip("BevelButton52"), QStringLiteral("b(ee)r\nSaisie phonétique : q puis F majuscule"));
-    QCOMPARE(tip("BtnCrochetG"), QStringLiteral("Saisie phonétique : crochet ouvrant"));
+    QTest::addColumn<QString>("radio");
+    QTest::addColumn<int>("keyboard");
+    QTest::newRow("French") << QStringLiteral("BtnPolFra") << int(KeyTable::Keyboard::French);
+    QTest::newRow("English") << QStringLiteral("BtnPolAng") << int(KeyTable::Keyboard::English);
+}
+
+void TestPhoneticTyping::hintsShowTheCodes()
+{
+    QFETCH(QString, radio);
+    QFETCH(int, keyboard);
     m_window->setPhoneticTyping(false);
-    QCOMPARE(tip("BevelButton15"), QStringLiteral("ball(on)"));
-    QCOMPARE(tip("BevelButton52"), QStringLiteral("b(ee)r"));
-    QCOMPARE(tip("BtnCrochetG"), QString());
+    selectKeyboard(radio.toUtf8().constData());
+
+    struct Seen
+    {
+        QPushButton *key;
+        QString tooltip;
+        QImage plain;
+    };
+    QList<Seen> keys;
+    for (const KeyTable::KeyDef &def : KeyTable::Keys) {
+        if (int(def.keyboard) != keyboard)
+            continue;
+        auto *key = control<QPushButton>(m_window, def.name);
+        QVERIFY2(key->isVisible(), def.name);
+        keys.append({key, key->toolTip(), key->grab().toImage()});
+    }
+    const auto corner = [](const QImage &image) {
+        // The top-right quarter, where the hint goes.
+        return image.copy(image.width() / 2, 0, image.width() - image.width() / 2,
+                          image.height() / 2);
+    };
+
+    m_window->setPhoneticTyping(true);
+    for (const Seen &seen : std::as_const(keys)) {
+        const QImage hinted = seen.key->grab().toImage();
+        QVERIFY2(corner(hinted) != corner(seen.plain), qPrintable(seen.key->objectName()));
+        QCOMPARE(seen.key->toolTip(), seen.tooltip);
+    }
+    m_window->setPhoneticTyping(false);
+    for (const Seen &seen : std::as_const(keys)) {
+        QCOMPARE(seen.key->grab().toImage(), seen.plain);
+        QCOMPARE(seen.key->toolTip(), seen.tooltip);
+    }
+}
+
+void TestPhoneticTyping::bandIsNamed()
+{
+    QWidget *content = m_window->centralWidget();
+    // Under the band's right end, in the margin above the keyboard.
+    const QRect label(400, 203, 300, 14);
+    // Only the keyboard's see-through panels reach there, not what they hold.
+    for (QWidget *widget : content->findChildren<QWidget *>()) {
+        const bool panel = qobject_cast<QStackedWidget *>(widget)
+                           || qobject_cast<QStackedWidget *>(widget->parentWidget());
+        if (widget->isVisible() && !panel)
+            QVERIFY2(!TestSupport::contentRect(widget).intersects(label),
+                     qPrintable(widget->objectName()));
+    }
+    const auto darkPixels = [content, &label] {
+        const QImage image = content->grab(label).toImage();
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                dark += qGray(image.pixel(x, y)) < 160;
+        }
+        return dark;
+    };
+    QVERIFY(darkPixels() > 40);
+    m_window->setPhoneticTyping(false);
+    QCOMPARE(darkPixels(), 0);
 }
 
 QTEST_MAIN(TestPhoneticTyping)

@@ -32,6 +32,7 @@
 
 class ChampTexte;
 class PhoneticTypingFrame;
+class KeyTypingHints;
 class QAction;
 class QComboBox;
 class QPrinter;
@@ -160,6 +161,7 @@ private:
     QPushButton *m_btnSouligne = nullptr;
     bool m_phoneticTyping = false;
     PhoneticTypingFrame *m_typingFrame = nullptr;
+    KeyTypingHints *m_keyHints = nullptr;
     bool m_askingToQuit = false;
 
     QPointer<QAction> m_transcribeCommand;

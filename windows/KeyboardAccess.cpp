@@ -8,10 +8,12 @@
 
 #include "keyboard/KeyDescriptions.h"
 #include "keyboard/KeyTable.h"
+#include "settings/InterfaceFont.h"
 #include "workspace/ChampTexte.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPaintEvent>
@@ -44,6 +46,15 @@ constexpr ControlAccess ControlAccesses[] = {
 // free margin between the toolbar and the keyboard: nothing moves.
 constexpr int TypingFrameWidth = 3;
 constexpr QRgb TypingFrameColour = qRgb(230, 110, 0);
+// Its name, under the band's right end, in the margin above the keyboard
+// (over the keyboard panel's empty top, which shows its parent through);
+// and the letters that type each key, in the key's top-right corner. Both
+// in a darker orange, readable on the window's grey.
+constexpr QRgb TypingTextColour = qRgb(160, 70, 0);
+constexpr int TypingLabelPixelSize = 10;
+constexpr int TypingLabelHeight = 14;
+constexpr int KeyHintPixelSize = 9;
+constexpr int KeyHintInset = 2;
 
 KeyTable::Keyboard keyboardOfPage(int page)
 {
@@ -68,7 +79,7 @@ public:
     void setShown(bool shown)
     {
         m_shown = shown;
-        m_field->parentWidget()->update(band());
+        m_field->parentWidget()->update(band().united(label()));
     }
 
 protected:
@@ -81,8 +92,21 @@ protected:
             const QRegion ring = QRegion(outer).subtracted(QRegion(m_field->geometry()));
             for (const QRect &part : ring)
                 painter.fillRect(part, QColor(TypingFrameColour));
+            painter.setFont(InterfaceFont::sized(TypingLabelPixelSize));
+            painter.setPen(QColor(TypingTextColour));
+            painter.drawText(label(), Qt::AlignRight | Qt::AlignVCenter, LabelText());
         }
         return false;
+    }
+
+public:
+    static QString LabelText() { return QStringLiteral("Saisie phonétique"); }
+
+    // Where the mode's name is drawn, in the field's parent.
+    QRect label() const
+    {
+        const QRect outer = band();
+        return QRect(outer.left(), outer.bottom() + 1, outer.width(), TypingLabelHeight);
     }
 
 private:
@@ -94,6 +118,63 @@ private:
 
     QWidget *m_field;
     bool m_shown = false;
+};
+
+// Draws on each key, after the key has drawn itself, the characters that type
+// it. Keys stay as they are for assistive technology, which already hears
+// those characters in the key's description.
+class KeyTypingHints : public QObject
+{
+public:
+    explicit KeyTypingHints(QWidget *window)
+        : QObject(window)
+    {
+        for (const KeyTable::KeyDef &key : KeyTable::Keys) {
+            auto *button = window->findChild<QPushButton *>(QLatin1String(key.name));
+            m_keys.append({button, QString::fromUtf8(key.caption)});
+            button->installEventFilter(this);
+        }
+    }
+
+    void setShown(bool shown)
+    {
+        m_shown = shown;
+        for (const Key &key : std::as_const(m_keys))
+            key.button->update();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!m_shown || m_painting || event->type() != QEvent::Paint)
+            return false;
+        auto *button = static_cast<QPushButton *>(watched);
+        // The key first paints itself, then the hint goes over it.
+        m_painting = true;
+        QCoreApplication::sendEvent(button, event);
+        m_painting = false;
+        for (const Key &key : std::as_const(m_keys)) {
+            if (key.button != button)
+                continue;
+            QPainter painter(button);
+            painter.setFont(InterfaceFont::sized(KeyHintPixelSize));
+            painter.setPen(QColor(TypingTextColour));
+            painter.drawText(button->rect().adjusted(KeyHintInset, KeyHintInset - 1,
+                                                     -KeyHintInset - 1, -KeyHintInset),
+                             Qt::AlignRight | Qt::AlignTop, key.code);
+        }
+        return true;
+    }
+
+private:
+    struct Key
+    {
+        QPushButton *button;
+        QString code;
+    };
+    QList<Key> m_keys;
+    bool m_shown = false;
+    bool m_painting = false;
 };
 
 void FntrKlavoria::setUpAccess()
@@ -164,6 +245,11 @@ bool FntrKlavoria::typePhonetic(const QString &typed)
 void FntrKlavoria::showPhoneticTyping()
 {
     m_typingFrame->setShown(m_phoneticTyping);
+    // Made the first time the mode is on: start-up does not pay for it.
+    if (m_phoneticTyping && !m_keyHints)
+        m_keyHints = new KeyTypingHints(centralWidget());
+    if (m_keyHints)
+        m_keyHints->setShown(m_phoneticTyping);
     // A screen reader speaks a changed description of the focused field.
     QString description;
     if (m_phoneticTyping) {
@@ -172,13 +258,4 @@ void FntrKlavoria::showPhoneticTyping()
                           : QStringLiteral("Saisie phonétique, clavier anglais");
     }
     m_champTexte->setAccessibleDescription(description);
-
-    // The keys show symbols, not the codes that type them: while typing
-    // phonetically, their tooltips tell the code too.
-    for (const KeyTable::KeyDef &key : KeyTable::Keys) {
-        QString tip = QString::fromUtf8(key.tooltip);
-        if (m_phoneticTyping)
-            tip += (tip.isEmpty() ? QString() : QStringLiteral("\n")) + KeyTable::typingHint(key);
-        centralWidget()->findChild<QPushButton *>(QLatin1String(key.name))->setToolTip(tip);
-    }
 }
