@@ -352,6 +352,21 @@ private Q_SLOTS:
         QCOMPARE(child<QComboBox>(window, "MenuPolices")->currentText(), QStringLiteral("Ortavine"));
     }
 
+    // The installed families as the system lists them, unsorted, phonetic
+    // fonts included.
+    void fontRowsInTheSystemsOrder()
+    {
+        const QStringList fonts = {QStringLiteral("Zilla Slab"), QStringLiteral("OrtavineGB"),
+                                   QStringLiteral("DejaVu Sans"), QStringLiteral("Ortavine"),
+                                   QStringLiteral("Abyssinica SIL")};
+        const FntrKlavoria *window = openWith(fonts, false);
+        const auto *popup = child<QComboBox>(window, "MenuPolices");
+        QStringList rows;
+        for (int i = 0; i < popup->count(); ++i)
+            rows.append(popup->itemText(i));
+        QCOMPARE(rows, fonts);
+    }
+
     void unknownFontShowsNoRow()
     {
         TestSupport::resetProgramState();
