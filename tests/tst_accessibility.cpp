@@ -63,6 +63,7 @@ private Q_SLOTS:
     void popupShowsItsList();
     void popupsTellTheirValue_data();
     void popupsTellTheirValue();
+    void openListKeepsTheUsersRow();
     void hiddenKeysCannotBePressed_data();
     void hiddenKeysCannotBePressed();
     void windows();
@@ -400,6 +401,24 @@ void TestAccessibility::popupsTellTheirValue()
     QTest::keyClick(combo, Qt::Key_Down);
     QCOMPARE(combo->currentIndex(), 2);
     check(QStringLiteral("after Down"));
+}
+
+// While the list is open, a screen reader reading the popup must not move
+// the row the user is on back to the current one.
+void TestAccessibility::openListKeepsTheUsersRow()
+{
+    const FntrKlavoria *window = TestSupport::openMainWindow();
+    auto *taille = control<QComboBox>(window, "MenuTaille");
+    QAccessibleInterface *iface = accessible(taille);
+    taille->showPopup();
+    QTRY_VERIFY(taille->view()->isVisible());
+    QTest::keyClick(taille->view(), Qt::Key_Down);
+    const int onRow = taille->view()->currentIndex().row();
+    QCOMPARE(onRow, taille->currentIndex() + 1);
+    QCOMPARE(iface->textInterface()->text(0, -1), QStringLiteral("12"));
+    QCOMPARE(iface->child(0)->object(), taille->view());
+    QCOMPARE(taille->view()->currentIndex().row(), onRow);
+    taille->hidePopup();
 }
 
 void TestAccessibility::hiddenKeysCannotBePressed_data()

@@ -34,8 +34,9 @@ public:
 
     static void selectCurrentRow(QComboBox *popup)
     {
+        // While the list is open the user moves its selection: leave it.
         QAbstractItemView *list = popup->view();
-        if (!list || !list->selectionModel())
+        if (!list || !list->selectionModel() || list->isVisible())
             return;
         const QModelIndex current = popup->model()->index(popup->currentIndex(),
                                                           popup->modelColumn(),
