@@ -147,11 +147,6 @@ QRectF KeyButton::captionArea(const QSize &keySize, const QStyle *style, const Q
     return QRectF(option.rect).adjusted(margin, margin, -margin, -margin);
 }
 
-int KeyButton::keyboardPixelSize(Keyboard keyboard, const QStyle *style, const QWidget *key)
-{
-    return fitted(keyboard, style, key).pixelSize;
-}
-
 qreal KeyButton::captionBaseline() const
 {
     return m_baseline;

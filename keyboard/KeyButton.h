@@ -35,9 +35,6 @@ public:
     // Where the caption may draw in a key of this size: inside its frame.
     static QRectF captionArea(const QSize &keySize, const QStyle *style, const QWidget *key = nullptr);
 
-    // The pixel size shared by the captions of a keyboard under `style`.
-    static int keyboardPixelSize(Keyboard keyboard, const QStyle *style, const QWidget *key = nullptr);
-
     // The caption's baseline, from the key's top edge.
     qreal captionBaseline() const;
 
