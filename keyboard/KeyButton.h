@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// A key of the phonetic keyboard, built from its definition in KeyTable. Its
-// caption is drawn at CaptionPixelSize unless the style leaves too little
-// room inside the key for the glyphs (descenders, accents): then at the
-// largest size that shows them whole.
+// A key of the phonetic keyboard, built from its definition in KeyTable. All
+// captions of a keyboard are drawn at one size, CaptionPixelSize unless the
+// key's frame leaves too little room for some caption's glyphs (descenders,
+// accents), and on one baseline across the keys of a height: a "p" is as
+// large as a "b" and stands on the same line. The key draws its caption
+// itself, inside its frame rather than inside the style's label padding,
+// which on some styles leaves no room for a 24-pixel glyph.
 
 #include "keyboard/KeyTable.h"
 
@@ -23,23 +26,28 @@ public:
 
     const KeyDef &definition() const { return m_definition; }
 
-    // Gives the caption its size for the key's present size and style. Run
-    // on every resize and style change. Like Qt with its own layouts, a key
-    // on a page not yet shown is left alone until it is shown: its resize
-    // event comes then, before it is first painted.
+    // Gives the caption its keyboard's size for the present style. Run on
+    // every resize and style change. Like Qt with its own layouts, a key on
+    // a page not yet shown is left alone until it is shown: its resize event
+    // comes then, before it is first painted.
     void fitCaption();
 
-    // The pixel size the caption gets in a key of this size under `style`.
-    static int fittingPixelSize(const QString &caption, const QString &family, const QSize &keySize,
-                                const QStyle *style, const QWidget *key = nullptr);
+    // Where the caption may draw in a key of this size: inside its frame.
+    static QRectF captionArea(const QSize &keySize, const QStyle *style, const QWidget *key = nullptr);
+
+    // The caption's baseline, from the key's top edge.
+    qreal captionBaseline() const;
 
 protected:
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     const KeyDef &m_definition;
     QString m_family;
+    qreal m_baseline = 0;
+    qreal m_advance = 0;
 };
 
 } // namespace KeyTable

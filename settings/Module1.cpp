@@ -82,8 +82,11 @@ void LirePrefs()
     if (!PrefsFolder)
         return;
     if (const auto record = readPrefsFile(prefsFilePath())) {
-        // An empty name too: "Réglages par défaut" would give it to the text.
-        PoliceTexte = FontFamilies::safeFamily(record->fontName);
+        // An empty name means the first installed font, as when the
+        // preferences are not read at all; made safe too, since "Réglages
+        // par défaut" gives it to the text.
+        PoliceTexte = FontFamilies::safeFamily(
+            record->fontName.isEmpty() ? installedFonts().value(0) : record->fontName);
         ItemTaillePolice = record->sizeRow;
     } else {
         // Missing, unreadable or truncated: the same defaults as no file.

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -60,6 +61,11 @@ private Q_SLOTS:
     void controls();
     void popupsKeepTheirRow();
     void popupShowsItsList();
+    void popupsTellTheirValue_data();
+    void popupsTellTheirValue();
+    void openListKeepsTheUsersRow();
+    void hiddenKeysCannotBePressed_data();
+    void hiddenKeysCannotBePressed();
     void windows();
     void alertName_data();
     void alertName();
@@ -79,7 +85,11 @@ private:
 
 void TestAccessibility::cleanup()
 {
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
+    // Deleting a window deletes the top-level lists of its popups too.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        windows.append(widget);
+    for (const QPointer<QWidget> &widget : windows) {
         if (qobject_cast<FntrAPropos *>(widget) || qobject_cast<FntrPreferences *>(widget)
             || qobject_cast<FntrAlerte *>(widget))
             delete widget;
@@ -334,6 +344,126 @@ void TestAccessibility::popupShowsItsList()
     QTRY_VERIFY(couleur->view()->isVisible());
     actions->doAction(QAccessibleActionInterface::showMenuAction());
     QTRY_VERIFY(!couleur->view()->isVisible());
+}
+
+void TestAccessibility::popupsTellTheirValue_data()
+{
+    QTest::addColumn<QString>("popup");
+    QTest::addColumn<bool>("inPreferences");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("MenuPolices") << QStringLiteral("MenuPolices") << false << QStringLiteral("Police de texte");
+    QTest::newRow("MenuTaille") << QStringLiteral("MenuTaille") << false << QStringLiteral("Taille");
+    QTest::newRow("MenuCouleur") << QStringLiteral("MenuCouleur") << false << QStringLiteral("Couleur");
+    QTest::newRow("MenuPolicePref") << QStringLiteral("MenuPolicePref") << true
+                                    << QStringLiteral("Police texte par défaut");
+    QTest::newRow("MenuTaillePref") << QStringLiteral("MenuTaillePref") << true
+                                    << QStringLiteral("Taille de police par défaut");
+}
+
+// Named by its label, a popup still tells its current row: as its text, and
+// as the one selected item of its list, open or not.
+void TestAccessibility::popupsTellTheirValue()
+{
+    QFETCH(QString, popup);
+    QFETCH(bool, inPreferences);
+    QFETCH(QString, name);
+    const FntrKlavoria *main = TestSupport::openMainWindow();
+    const QWidget *window = main;
+    if (inPreferences) {
+        FntrPreferences *prefs = FntrPreferences::obtain();
+        prefs->showFront();
+        window = prefs;
+    }
+    auto *combo = window->findChild<QComboBox *>(popup);
+    QVERIFY(combo);
+    QVERIFY(combo->count() > 2);
+    const auto check = [&](const QString &when) {
+        QAccessibleInterface *iface = accessible(combo);
+        QCOMPARE(iface->text(QAccessible::Name), name);
+        QAccessibleTextInterface *text = iface->textInterface();
+        QVERIFY2(text, qPrintable(when));
+        QCOMPARE(text->text(0, text->characterCount()), combo->currentText());
+        QCOMPARE(text->characterCount(), int(combo->currentText().size()));
+        QAccessibleTableInterface *list = iface->child(0)->tableInterface();
+        QVERIFY2(list, qPrintable(when));
+        const QList<QAccessibleInterface *> selected = list->selectedCells();
+        QVERIFY2(selected.size() == 1, qPrintable(when + QStringLiteral(": %1 selected").arg(selected.size())));
+        const QString item = selected.first()->text(QAccessible::Name);
+        QVERIFY2(item == combo->currentText(),
+                 qPrintable(QStringLiteral("%1: item \"%2\" selected, row %3 \"%4\" current")
+                                .arg(when, item).arg(combo->currentIndex()).arg(combo->currentText())));
+    };
+    check(QStringLiteral("at opening"));
+    // By program, as "Réglages par défaut" does, and as a user's pick.
+    combo->setCurrentIndex(1);
+    check(QStringLiteral("row 1"));
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Down);
+    QCOMPARE(combo->currentIndex(), 2);
+    check(QStringLiteral("after Down"));
+}
+
+// While the list is open, a screen reader reading the popup must not move
+// the row the user is on back to the current one.
+void TestAccessibility::openListKeepsTheUsersRow()
+{
+    const FntrKlavoria *window = TestSupport::openMainWindow();
+    auto *taille = control<QComboBox>(window, "MenuTaille");
+    QAccessibleInterface *iface = accessible(taille);
+    taille->showPopup();
+    QTRY_VERIFY(taille->view()->isVisible());
+    QTest::keyClick(taille->view(), Qt::Key_Down);
+    const int onRow = taille->view()->currentIndex().row();
+    QCOMPARE(onRow, taille->currentIndex() + 1);
+    QCOMPARE(iface->textInterface()->text(0, -1), QStringLiteral("12"));
+    QCOMPARE(iface->child(0)->object(), taille->view());
+    QCOMPARE(taille->view()->currentIndex().row(), onRow);
+    taille->hidePopup();
+}
+
+void TestAccessibility::hiddenKeysCannotBePressed_data()
+{
+    QTest::addColumn<bool>("englishFont");
+    QTest::addColumn<QString>("hidden");
+    QTest::addColumn<QString>("shown");
+    // ɪə with the French keyboard shown; θ when OrtavineGB is missing.
+    QTest::newRow("both fonts") << true << QStringLiteral("BevelButton52") << QStringLiteral("BevelButton1");
+    QTest::newRow("only Ortavine") << false << QStringLiteral("BevelButton49") << QStringLiteral("BevelButton13");
+}
+
+void TestAccessibility::hiddenKeysCannotBePressed()
+{
+    QFETCH(bool, englishFont);
+    QFETCH(QString, hidden);
+    QFETCH(QString, shown);
+    TestSupport::loadPhoneticFonts();
+    TestSupport::resetProgramState();
+    QStringList fonts = TestSupport::workingFontList();
+    if (!englishFont)
+        fonts.removeAll(QStringLiteral("OrtavineGB"));
+    TestSupport::useFontList(fonts);
+    Module1::TestPolices();
+    FntrKlavoria *window = FntrKlavoria::obtain();
+    window->showFront();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    auto *field = control<ChampTexte>(window, "ChampTexte");
+
+    auto *hiddenKey = window->findChild<QPushButton *>(hidden);
+    QVERIFY(hiddenKey && !hiddenKey->isVisible());
+    QAccessibleActionInterface *actions = accessible(hiddenKey)->actionInterface();
+    QVERIFY(actions);
+    QVERIFY2(!actions->actionNames().contains(QAccessibleActionInterface::pressAction()),
+             qPrintable(actions->actionNames().join(QLatin1Char(','))));
+    actions->doAction(QAccessibleActionInterface::pressAction());
+
+    // Pressed next, the shown key's click comes after the hidden one's
+    // would have: the field then holds its code alone.
+    auto *shownKey = window->findChild<QPushButton *>(shown);
+    QAccessibleActionInterface *shownActions = accessible(shownKey)->actionInterface();
+    QVERIFY(shownActions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    shownActions->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_VERIFY(!field->toPlainText().isEmpty());
+    QCOMPARE(field->toPlainText(), shownKey->text());
 }
 
 void TestAccessibility::windows()

@@ -63,6 +63,41 @@ private Q_SLOTS:
         QCOMPARE(probe.charFormat().fontFamilies().toStringList().value(0), QStringLiteral("Ortavine"));
     }
 
+    // Both the symbol and the letter typed after the clearing carry the
+    // toolbar's look as picked before it.
+    void clearKeepsTheToolbarForTheNextKey()
+    {
+        auto *size = child<QComboBox>("MenuTaille");
+        size->setCurrentIndex(7);
+        Q_EMIT size->activated(7);
+        auto *colour = child<QComboBox>("MenuCouleur");
+        colour->setCurrentIndex(2);
+        Q_EMIT colour->activated(2);
+        for (const char *toggle : {"BtnGras", "BtnItalique", "BtnSouligne"})
+            QTest::mouseClick(child<QPushButton>(toggle), Qt::LeftButton);
+        QTest::keyClicks(m_field, QStringLiteral("ab"));
+        QTest::mouseClick(child<QPushButton>("BevelButton25"), Qt::LeftButton);
+
+        QTest::mouseClick(child<QPushButton>("BtnToutEffacer"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>("BevelButton25"), Qt::LeftButton);
+        QTest::keyClicks(m_field, QStringLiteral("c"));
+
+        QCOMPARE(m_field->toPlainText(), QStringLiteral("Hc"));
+        for (int at : {1, 2}) {
+            QTextCursor probe(m_field->document());
+            probe.setPosition(at);
+            const QTextCharFormat format = probe.charFormat();
+            const QString where = QStringLiteral("character %1").arg(at);
+            QVERIFY2(format.fontPointSize() == 24, qPrintable(where));
+            QVERIFY2(format.foreground().color() == QColor(255, 0, 0), qPrintable(where));
+            QVERIFY2(format.fontWeight() == QFont::Bold, qPrintable(where));
+            QVERIFY2(format.fontItalic() && format.fontUnderline(), qPrintable(where));
+        }
+        QTextCursor symbol(m_field->document());
+        symbol.setPosition(1);
+        QCOMPARE(symbol.charFormat().fontFamilies().toStringList().value(0), QStringLiteral("Ortavine"));
+    }
+
     void closeAsks_data()
     {
         QTest::addColumn<QString>("text");

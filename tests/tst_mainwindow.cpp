@@ -9,6 +9,9 @@
 #include "workspace/ChampTexte.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -16,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QTest>
 
 class TestMainWindow : public QObject
@@ -41,9 +45,34 @@ private:
         return window->findChild<T *>(QLatin1String(name));
     }
 
+    static QString prefsPath()
+    {
+        return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+            .filePath(QStringLiteral("Prefs Klavoria.klav"));
+    }
+
+    // A preferences file as the program writes it, built by hand: length
+    // byte, UTF-8 name, little-endian 16-bit row.
+    static void writePrefs(const QByteArray &name, qint16 row)
+    {
+        QDir().mkpath(QFileInfo(prefsPath()).path());
+        QFile file(prefsPath());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QByteArray bytes;
+        bytes.append(char(name.size()));
+        bytes.append(name);
+        bytes.append(char(row & 0xFF));
+        bytes.append(char((row >> 8) & 0xFF));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+
 private Q_SLOTS:
     void initTestCase() { TestSupport::loadPhoneticFonts(); }
-    void cleanup() { TestSupport::resetProgramState(); }
+    void cleanup()
+    {
+        TestSupport::resetProgramState();
+        QFile::remove(prefsPath());
+    }
 
     void controlPlaces_data()
     {
@@ -224,6 +253,77 @@ private Q_SLOTS:
         QVERIFY(!format.fontUnderline());
     }
 
+    // The first keys clicked and the first letters typed agree with what the
+    // popups show, whatever size the preferences give.
+    void firstKeysTakeTheToolbar_data()
+    {
+        QTest::addColumn<qint16>("row");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("row 7") << qint16(7) << QStringLiteral("24");
+        QTest::newRow("row 13") << qint16(13) << QStringLiteral("72");
+        QTest::newRow("row 0 counts as unset") << qint16(0) << QStringLiteral("12");
+    }
+
+    void firstKeysTakeTheToolbar()
+    {
+        QFETCH(qint16, row);
+        QFETCH(QString, shown);
+        QVERIFY(TestSupport::loadPhoneticFonts());
+        const QString family = QFontDatabase::families().value(1);
+        QVERIFY(!family.isEmpty());
+        writePrefs(family.toUtf8(), row);
+        FntrKlavoria *window = TestSupport::openMainWindow();
+        QCOMPARE(child<QComboBox>(window, "MenuTaille")->currentText(), shown);
+        QCOMPARE(child<QComboBox>(window, "MenuPolices")->currentText(), family);
+
+        auto *field = child<ChampTexte>(window, "ChampTexte");
+        field->setFocus();
+        // [ b ɔ̃ ʒ u ʁ ] and then a word typed in the field.
+        for (const char *key : {"BtnCrochetG", "BevelButton20", "BevelButton15", "BevelButton28",
+                                "BevelButton8", "BevelButton33", "BtnCrochetD"})
+            QTest::mouseClick(child<QPushButton>(window, key), Qt::LeftButton);
+        const int symbols = field->document()->characterCount() - 1;
+        QTest::keyClicks(field, QStringLiteral(" bonjour"));
+        QCOMPARE(field->toPlainText().size(), symbols + 8);
+
+        for (int at = 1; at <= field->toPlainText().size(); ++at) {
+            QTextCursor probe(field->document());
+            probe.setPosition(at);
+            const QTextCharFormat format = probe.charFormat();
+            const QString where = QStringLiteral("character %1 of \"%2\"").arg(at).arg(field->toPlainText());
+            QVERIFY2(format.fontPointSize() == shown.toDouble(),
+                     qPrintable(where + QStringLiteral(": %1 pt").arg(format.fontPointSize())));
+            QVERIFY2(format.foreground().color() == QColor(1, 1, 1), qPrintable(where));
+            QVERIFY2(format.fontWeight() == QFont::Normal && !format.fontItalic()
+                         && !format.fontUnderline(),
+                     qPrintable(where));
+            QCOMPARE(format.fontFamilies().toStringList().value(0),
+                     at <= symbols ? QStringLiteral("Ortavine") : family);
+        }
+    }
+
+    // An empty name in the file means the first installed font, as when the
+    // preferences are not read at all; "Réglages par défaut" gives it too.
+    void emptyFontNameGivesTheFirstFont()
+    {
+        writePrefs(QByteArray(), 5);
+        const QStringList fonts = {QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Sans"),
+                                   QStringLiteral("Ortavine"), QStringLiteral("OrtavineGB")};
+        FntrKlavoria *window = openWith(fonts, true);
+        QCOMPARE(Module1::PoliceTexte, fonts.first());
+        QCOMPARE(Module1::PoliceDefautPref, fonts.first());
+        auto *popup = child<QComboBox>(window, "MenuPolices");
+        QCOMPARE(popup->currentIndex(), 0);
+        QCOMPARE(child<QComboBox>(window, "MenuTaille")->currentIndex(), 5);
+
+        popup->setCurrentIndex(1);
+        Q_EMIT popup->activated(1);
+        QCOMPARE(Module1::PoliceTexte, fonts.at(1));
+        QTest::mouseClick(child<QPushButton>(window, "BtnStandard"), Qt::LeftButton);
+        QCOMPARE(Module1::PoliceTexte, fonts.first());
+        QCOMPARE(popup->currentIndex(), 0);
+    }
+
     void openingSizeRows_data()
     {
         QTest::addColumn<qint64>("row");
@@ -250,6 +350,21 @@ private Q_SLOTS:
         QCOMPARE(child<QComboBox>(window, "MenuTaille")->currentIndex(), shown);
         QCOMPARE(Module1::ItemTaillePolice, after);
         QCOMPARE(child<QComboBox>(window, "MenuPolices")->currentText(), QStringLiteral("Ortavine"));
+    }
+
+    // The installed families as the system lists them, unsorted, phonetic
+    // fonts included.
+    void fontRowsInTheSystemsOrder()
+    {
+        const QStringList fonts = {QStringLiteral("Zilla Slab"), QStringLiteral("OrtavineGB"),
+                                   QStringLiteral("DejaVu Sans"), QStringLiteral("Ortavine"),
+                                   QStringLiteral("Abyssinica SIL")};
+        const FntrKlavoria *window = openWith(fonts, false);
+        const auto *popup = child<QComboBox>(window, "MenuPolices");
+        QStringList rows;
+        for (int i = 0; i < popup->count(); ++i)
+            rows.append(popup->itemText(i));
+        QCOMPARE(rows, fonts);
     }
 
     void unknownFontShowsNoRow()

@@ -89,9 +89,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("readName");
         QTest::addColumn<qint64>("readRow");
 
-        // An empty name is read back as the default family (null here).
-        QTest::newRow("empty") << QString() << qint64(0) << bytes({0, 0, 0}) << QString()
-                               << qint64(0);
+        // An empty name is read back as the first installed font.
+        QTest::newRow("empty") << QString() << qint64(0) << bytes({0, 0, 0})
+                               << QStringLiteral("Arial") << qint64(0);
         QTest::newRow("ascii") << QStringLiteral("Arial") << qint64(5)
                                << bytes({5, 'A', 'r', 'i', 'a', 'l', 5, 0})
                                << QStringLiteral("Arial") << qint64(5);

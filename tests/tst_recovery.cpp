@@ -286,6 +286,9 @@ private Q_SLOTS:
         // Names Qt can carry stay as written, installed or not.
         QCOMPARE(restored.at(1).families, QStringList{QStringLiteral("Ortavine")});
         QCOMPARE(restored.at(2).families, (QStringList{QStringLiteral("Nowhere Sans"), QStringLiteral("OrtavineGB")}));
+        // Made safe on the way in, not as an edit: undo cannot bring the
+        // unsafe names back.
+        QVERIFY(!fieldOf(window)->document()->isUndoAvailable());
     }
 
     void unreadableFileIsNoOffer_data()

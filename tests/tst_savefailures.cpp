@@ -3,7 +3,9 @@
 // and stays open, the old file stays byte for byte, no empty file appears,
 // and the choice stays in force. The full disk is a real small tmpfs when
 // this process may mount one (in a mount namespace of its own), and a file
-// size limit (RLIMIT_FSIZE, the same failed write) in any case.
+// size limit (RLIMIT_FSIZE, the same failed write) in any case. A refused
+// rename into place, the last step alone, is a sticky folder or a file
+// mounted over.
 
 #include "support/TestSupport.h"
 
@@ -15,6 +17,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,6 +26,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -139,6 +143,11 @@ private Q_SLOTS:
             QTest::addRow("fullTmpfs%s", suffix) << QStringLiteral("tmpfs") << old;
             QTest::addRow("fileSizeLimit%s", suffix) << QStringLiteral("limit") << old;
         }
+        // Open, write and flush succeed; only the last step, putting the new
+        // file in place of the old one, is refused: in a sticky folder the
+        // old file belongs to someone else, or it is a mount point.
+        QTest::addRow("stickyFolder") << QStringLiteral("sticky") << true;
+        QTest::addRow("mountedOver") << QStringLiteral("mounted") << true;
     }
 
     void failedSaveIsShown()
@@ -165,6 +174,25 @@ private Q_SLOTS:
             QVERIFY(QDir(folder).mkdir(FileName));
         if (kind == QLatin1String("tmpfs"))
             QVERIFY(fill(folder));
+        if (kind == QLatin1String("sticky")) {
+            if (geteuid() != 0)
+                QSKIP("needs root, to leave a file of another user in the folder");
+            QVERIFY(::chmod(QFile::encodeName(home.path()).constData(), 0711) == 0);
+            QVERIFY(::chmod(QFile::encodeName(folder).constData(), 01777) == 0);
+            // Writable by anyone, so the save gets as far as the rename.
+            QVERIFY(::chmod(QFile::encodeName(path).constData(), 0666) == 0);
+        }
+        // Unmounted with the temporary folder's removal at the latest.
+        const QByteArray mountPoint = QFile::encodeName(path);
+        const auto unmount = qScopeGuard([&] {
+            if (kind == QLatin1String("mounted"))
+                umount2(mountPoint.constData(), MNT_DETACH);
+        });
+        if (kind == QLatin1String("mounted")) {
+            if (g_tmpfs.isEmpty())
+                QSKIP(qPrintable(g_tmpfsSkipReason));
+            QVERIFY(mount(mountPoint.constData(), mountPoint.constData(), nullptr, MS_BIND, nullptr) == 0);
+        }
         if (kind == QLatin1String("readOnly")) {
             QVERIFY(QFile::setPermissions(home.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                            | QFileDevice::ExeOwner | QFileDevice::ExeOther));
@@ -187,7 +215,7 @@ private Q_SLOTS:
         {
             std::unique_ptr<TestSupport::Unprivileged> nobody;
             std::unique_ptr<FileSizeLimit> limit;
-            if (kind == QLatin1String("readOnly")) {
+            if (kind == QLatin1String("readOnly") || kind == QLatin1String("sticky")) {
                 nobody = std::make_unique<TestSupport::Unprivileged>();
                 if (!nobody->ok())
                     QSKIP("cannot run without privileges here");

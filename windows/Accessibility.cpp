@@ -13,14 +13,72 @@
 namespace {
 
 // The same tree and actions as Qt's own popup interface; only the name
-// differs. Popups here are never editable.
-class NamedPopup : public QAccessibleWidget
+// differs. Since the name no longer carries the current row, the row is the
+// popup's text, and the selected item of its list even while it is closed,
+// which is where screen readers look for a popup's value. Popups here are
+// never editable.
+class NamedPopup : public QAccessibleWidget, public QAccessibleTextInterface
 {
 public:
     explicit NamedPopup(QComboBox *popup)
         : QAccessibleWidget(popup, QAccessible::ComboBox)
     {
         addControllingSignal(QStringLiteral("activated(int)"));
+        // QComboBox selects the row in its list only when the list opens.
+        // Rows chosen by program with signals blocked (when a window opens)
+        // are caught up whenever assistive technology asks.
+        selectCurrentRow(popup);
+        QObject::connect(popup, &QComboBox::currentIndexChanged, popup,
+                         [popup] { selectCurrentRow(popup); });
+    }
+
+    static void selectCurrentRow(QComboBox *popup)
+    {
+        // While the list is open the user moves its selection: leave it.
+        QAbstractItemView *list = popup->view();
+        if (!list || !list->selectionModel() || list->isVisible())
+            return;
+        const QModelIndex current = popup->model()->index(popup->currentIndex(),
+                                                          popup->modelColumn(),
+                                                          popup->rootModelIndex());
+        if (current.isValid())
+            list->selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
+        else
+            list->selectionModel()->clearSelection();
+    }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    // The current row, read-only.
+    QString text(int start, int end) const override
+    {
+        selectCurrentRow(popup());
+        const QString value = popup()->currentText();
+        start = qBound(0, start, int(value.size()));
+        end = end < 0 ? int(value.size()) : qBound(start, end, int(value.size()));
+        return value.mid(start, end - start);
+    }
+    int characterCount() const override { return int(popup()->currentText().size()); }
+    void selection(int, int *start, int *end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint &) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int *start, int *end) const override
+    {
+        *start = 0;
+        *end = qMax(offset, 0);
+        return {};
     }
 
     QComboBox *popup() const { return static_cast<QComboBox *>(object()); }
@@ -29,8 +87,10 @@ public:
 
     QAccessibleInterface *child(int index) const override
     {
-        return index == 0 && popup()->view() ? QAccessible::queryAccessibleInterface(popup()->view())
-                                             : nullptr;
+        if (index != 0 || !popup()->view())
+            return nullptr;
+        selectCurrentRow(popup());
+        return QAccessible::queryAccessibleInterface(popup()->view());
     }
 
     int indexOfChild(const QAccessibleInterface *child) const override
@@ -49,6 +109,7 @@ public:
             return name.isEmpty() ? popup()->currentText() : name;
         }
         case QAccessible::Value:
+            selectCurrentRow(popup());
             return popup()->currentText();
         case QAccessible::Accelerator:
             return QKeySequence(Qt::Key_Down).toString(QKeySequence::NativeText);
@@ -115,17 +176,25 @@ public:
         return state;
     }
 
+    // A key of the keyboard not shown cannot be clicked, and must not be
+    // pressed by assistive technology either: its code is in the other
+    // keyboard's font, which may not even be installed.
+    bool pressable() const
+    {
+        return key()->isEnabled() && key()->isVisibleTo(key()->window());
+    }
+
     QStringList actionNames() const override
     {
         QStringList names;
-        if (key()->isEnabled())
+        if (pressable())
             names << pressAction();
         return names + QAccessibleWidget::actionNames();
     }
 
     void doAction(const QString &actionName) override
     {
-        if (!key()->isEnabled())
+        if (!pressable())
             return;
         if (actionName == pressAction())
             key()->animateClick();

@@ -6,7 +6,8 @@
 // - on Linux a popup is named after its current row, whatever its accessible
 //   name or label: a screen reader says "12" with no word of what is 12
 //   points. Here a popup is named by its accessible name or its label (the
-//   current row when it has neither) and keeps its row as its value;
+//   current row when it has neither) and keeps its row as its value, its
+//   text and the selected item of its list;
 // - the missing-font alert is a plain window, which assistive technology
 //   shows as a nameless filler: it is shown as an alert, so that its message
 //   is read out when it appears;

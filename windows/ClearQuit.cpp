@@ -15,6 +15,9 @@ void FntrKlavoria::BtnToutEffacerAction()
 {
     // Undoable: one misplaced click must not lose a transcription.
     m_champTexte->setContents(QString());
+    // An emptied document forgets its insertion attributes; the next key
+    // must still come out as the toolbar shows.
+    m_champTexte->setSelectionAttributes(toolbarAttributes());
 }
 
 void FntrKlavoria::BtnQuitterAction()

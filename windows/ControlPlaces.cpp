@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/ControlPlaces.h"
 
+#include "windows/ButtonCaptions.h"
+
+#include <QPushButton>
+
 void placeControl(QWidget *widget, const QRect &rect, const QWidget *origin)
 {
     const QWidget *parent = widget->parentWidget();
@@ -16,6 +20,12 @@ QRect findPlace(std::span<const ControlPlace> places, const char *name)
     }
     Q_ASSERT_X(false, "findPlace", name);
     return QRect();
+}
+
+void keepCaptionWhole(QWidget *control)
+{
+    if (auto *button = qobject_cast<QPushButton *>(control))
+        ButtonCaptions::keepWhole(button);
 }
 
 void showInFront(QWidget *window)

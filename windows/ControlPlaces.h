@@ -20,6 +20,10 @@ void placeControl(QWidget *widget, const QRect &rect, const QWidget *origin);
 
 QRect findPlace(std::span<const ControlPlace> places, const char *name);
 
+// A push button's caption is never clipped, however the style pads it
+// (ButtonCaptions); other controls are left as they are.
+void keepCaptionWhole(QWidget *control);
+
 // Creates a control as a child of `parent`, named `name` and placed as its
 // row of `places` says, in `origin`'s coordinates.
 template<typename T, typename... Args>
@@ -29,6 +33,7 @@ T *makeControl(std::span<const ControlPlace> places, const char *name, QWidget *
     auto *widget = new T(std::forward<Args>(args)..., parent);
     widget->setObjectName(QString::fromUtf8(name));
     placeControl(widget, findPlace(places, name), origin);
+    keepCaptionWhole(widget);
     return widget;
 }
 

@@ -180,6 +180,7 @@ void FntrAlerte::createControls()
     m_pushButton1 = new QPushButton(this);
     m_pushButton1->setObjectName(QStringLiteral("PushButton1"));
     m_pushButton1->setGeometry(PushButton1Place);
+    keepCaptionWhole(m_pushButton1);
     m_pushButton1->setDefault(true);
     connect(m_pushButton1, &QPushButton::clicked, this, &FntrAlerte::PushButton1Action);
 

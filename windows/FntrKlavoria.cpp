@@ -273,10 +273,9 @@ void FntrKlavoria::open()
     if (Module1::ItemTaillePolice == 0)
         Module1::ItemTaillePolice = TextAttributes::DefaultSizeRow;
     selectSizeRow(Module1::ItemTaillePolice);
-    m_champTexte->setSelectionColour(TextAttributes::ColourRows[0].colour());
-    m_champTexte->setSelectionItalic(m_btnItalique->isChecked());
-    m_champTexte->setSelectionBold(m_btnGras->isChecked());
-    m_champTexte->setSelectionUnderline(m_btnSouligne->isChecked());
+    // The first key clicked and the first letter typed take what the
+    // popups show.
+    m_champTexte->setSelectionAttributes(toolbarAttributes());
 
     // Set the pages before selecting the button, so the result never depends
     // on whether selecting by program raises the button's action.

@@ -4,8 +4,10 @@ the accessibility bus of at-spi2-core, and reads its accessible tree from
 this other process, as a screen reader does: the key of the French keyboard
 for "ɔ̃" must be named "ɔ̃" and described by its example word, the bold
 button must be named "Gras", switching phonetic typing on from its menu
-item must be announced on the text field; without phonetic fonts, the alert
-must be an alert named by its heading. Exits 77 (skipped) with a message
+item must be announced on the text field; the five popups, named by their
+labels, must tell their current row after a pick by mouse and by keyboard;
+a key of the hidden keyboard must offer no press; without phonetic fonts,
+the alert must be an alert named by its heading. Exits 77 (skipped) with a message
 where Xvfb, the buses or the Python bindings of AT-SPI are not available."""
 
 import argparse
@@ -276,10 +278,188 @@ class SeenFromAnotherProcess(ProgramTest):
         finally:
             listener.deregister("object:property-change:accessible-description")
 
+    def test_hidden_key_has_no_press(self):
+        # ɪə is on the English keyboard, hidden behind the French one.
+        hidden = self.find(name="ɪə", role="push button")
+        self.assertIsNotNone(hidden)
+        self.assertFalse(hidden.get_state_set().contains(self.Atspi.StateType.SHOWING))
+        self.assertNotIn("press", actions(self.Atspi, hidden))
+        self.assertIn("press", actions(self.Atspi, self.find(name="ɔ̃", role="push button")))
+
     def test_main_window_named(self):
         names = [self.app.get_child_at_index(i).get_name()
                  for i in range(self.app.get_child_count())]
         self.assertIn("Klavoria", names)
+
+
+def actions(Atspi, node):
+    """The names of a node's actions, in lower case."""
+    return [Atspi.Action.get_action_name(node, i).lower()
+            for i in range(Atspi.Action.get_n_actions(node))]
+
+
+def top_windows(pid, display):
+    """{(width, height): X window id} of the process's visible windows."""
+    env = dict(os.environ, DISPLAY=display)
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
+                           capture_output=True, text=True, env=env)
+    windows = {}
+    for window in found.stdout.split():
+        shape = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window],
+                               capture_output=True, text=True, env=env)
+        fields = dict(line.split("=", 1) for line in shape.stdout.splitlines() if "=" in line)
+        if "WIDTH" in fields:
+            windows[(int(fields["WIDTH"]), int(fields["HEIGHT"]))] = window
+    return windows
+
+
+class PopupsSeenFromAnotherProcess(ProgramTest):
+    """A popup is named by its label; its current row must still reach a
+    screen reader: as its text, and as the selected item of its list, after
+    a pick with the mouse and one with the keyboard."""
+
+    @staticmethod
+    def font_dirs():
+        return [ARGS.fonts_dir]
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        wait_for(lambda: cls.find(name="Taille", role="combo box"), "the main window's popups")
+
+    def xdotool(self, *arguments):
+        subprocess.run(["xdotool", *arguments], env=self.machine.env, check=True,
+                       capture_output=True)
+
+    def centre(self, node):
+        box = self.Atspi.Component.get_extents(node, self.Atspi.CoordType.SCREEN)
+        return box.x + box.width // 2, box.y + box.height // 2
+
+    def value_of(self, popup):
+        """(text, names of the selected items of its list)."""
+        self.assertIsNotNone(popup.get_text_iface(), "the popup has no text")
+        text = self.Atspi.Text.get_text(popup, 0, -1)
+        listed = popup.get_child_at_index(0)
+        selected = []
+        for index in range(listed.get_child_count()):
+            item = listed.get_child_at_index(index)
+            if item is not None and item.get_state_set().contains(self.Atspi.StateType.SELECTED):
+                selected.append(item.get_name())
+        return text, selected
+
+    def shows(self, popup, name, row):
+        self.assertEqual(popup.get_name(), name)
+        wait_for(lambda: self.value_of(popup) == (row, [row]),
+                 f'{name} to tell "{row}" (it tells {self.value_of(popup)})', 10)
+
+    def pick_with_mouse(self, popup):
+        """Opens the list with a click and clicks a row other than the
+        current one; returns that row's text."""
+        current = self.Atspi.Text.get_text(popup, 0, -1)
+        listed = popup.get_child_at_index(0)
+        self.xdotool("mousemove", *map(str, self.centre(popup)), "click", "1")
+        showing = self.Atspi.StateType.SHOWING
+        wait_for(lambda: listed.get_state_set().contains(showing), "the list to open", 10)
+
+        def other_row():
+            # One below the current row: the list opens over the popup, so
+            # rows above may be off the screen.
+            items = [listed.get_child_at_index(i) for i in range(listed.get_child_count())]
+            names = [item.get_name() if item is not None else "" for item in items]
+            if current not in names:
+                return None
+            for item in items[names.index(current) + 1:]:
+                if item is not None and item.get_state_set().contains(showing):
+                    return item
+            return None
+        item = wait_for(other_row, "a row to pick", 10)
+        row = item.get_name()
+        # The list ignores a click that comes too soon after it opened, as
+        # the second half of the click that opened it: click until it takes.
+        # Rows report the width of their text, which may pass the list's
+        # edge: aim at the middle of the list.
+        target = self.centre(listed)[0], self.centre(item)[1]
+        for _ in range(20):
+            self.xdotool("mousemove", *map(str, target), "click", "1")
+            try:
+                wait_for(lambda: not listed.get_state_set().contains(showing), "the list to close", 1)
+                break
+            except AssertionError:
+                continue
+        return row
+
+    def pick_with_keyboard(self, popup, window):
+        """Moves the keyboard focus to the popup with Tab and picks the next
+        row with Down; returns that row's text."""
+        self.xdotool("windowfocus", "--sync", window)
+        focused = self.Atspi.StateType.FOCUSED
+        for _ in range(20):
+            if popup.get_state_set().contains(focused):
+                break
+            self.xdotool("key", "Tab")
+            pump_events()
+        self.assertTrue(popup.get_state_set().contains(focused), "Tab never reached the popup")
+        before = self.Atspi.Text.get_text(popup, 0, -1)
+        self.xdotool("key", "Down")
+        return wait_for(lambda: (self.Atspi.Text.get_text(popup, 0, -1) != before
+                                 and self.Atspi.Text.get_text(popup, 0, -1)),
+                        "Down to pick the next row", 10)
+
+    def check_popups(self, names, window):
+        for name in names:
+            with self.subTest(popup=name):
+                popup = self.find(name=name, role="combo box")
+                self.assertIsNotNone(popup, name)
+                text, _ = self.value_of(popup)
+                self.assertNotEqual(text, "")
+                self.shows(popup, name, text)
+                self.shows(popup, name, self.pick_with_mouse(popup))
+                self.shows(popup, name, self.pick_with_keyboard(popup, window))
+
+    def test_1_main_window_popups(self):
+        main = next(window for size, window in
+                    top_windows(self.program.pid, self.machine.env["DISPLAY"]).items()
+                    if size[0] >= 720)
+        # Clicks and keys go to the text field first; Tab leads on from it.
+        field = self.find(name="Texte", role="text")
+        self.xdotool("mousemove", *map(str, self.centre(field)), "click", "1")
+        self.check_popups(("Police de texte", "Taille", "Couleur"), main)
+
+    def test_2_preferences_popups(self):
+        self.find(name="Préférences...", role="menu item").do_action(0)
+        wait_for(lambda: self.find(name="Police texte par défaut", role="combo box"),
+                 "the preferences window")
+        prefs = wait_for(lambda: top_windows(self.program.pid, self.machine.env["DISPLAY"])
+                         .get((404, 316)), "the preferences window on screen")
+        self.check_popups(("Police texte par défaut", "Taille de police par défaut"), prefs)
+
+
+class HiddenKeysSeenFromAnotherProcess(ProgramTest):
+    """Keys of the keyboard not shown cannot be clicked, and assistive
+    technology cannot press them either; shown keys keep their action."""
+
+    @staticmethod
+    def font_dirs():
+        # Ortavine alone: the English keyboard stays hidden for good.
+        alone = Path(tempfile.mkdtemp(dir=HiddenKeysSeenFromAnotherProcess.machine.root))
+        for font in Path(ARGS.fonts_dir).iterdir():
+            if font.name.startswith("Ortavine") and not font.name.startswith("OrtavineGB"):
+                shutil.copy(font, alone / font.name)
+        return [alone]
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        wait_for(lambda: cls.find(name="Continuer", role="push button"), "the alert").do_action(0)
+        wait_for(lambda: cls.find(name="Gras"), "the main window's controls")
+
+    def test_hidden_key_has_no_press(self):
+        theta = self.find(name="θ", role="push button")  # English keyboard only
+        self.assertIsNotNone(theta)
+        self.assertFalse(theta.get_state_set().contains(self.Atspi.StateType.SHOWING))
+        self.assertNotIn("press", actions(self.Atspi, theta))
+        shown = self.find(name="ɔ̃", role="push button")
+        self.assertIn("press", actions(self.Atspi, shown))
 
 
 class AlertSeenFromAnotherProcess(ProgramTest):
