@@ -103,6 +103,47 @@ private Q_SLOTS:
         QCOMPARE(window->size(), own);
         QCOMPARE(content->size(), QSize(720, 520));
     }
+
+    // Last: the watch, once started, stays for the rest of the program.
+    void watchedWindowsLetGoWhenShown_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char *kind : {"main", "about", "preferences", "message box"})
+            QTest::newRow(kind) << QString::fromLatin1(kind);
+    }
+
+    void watchedWindowsLetGoWhenShown()
+    {
+        QFETCH(QString, kind);
+        CompositorSizing::watchWindows();
+        const auto [window, content] = open(kind);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QSize own = window->size();
+        QCOMPARE(window->minimumSize(), QSize(0, 0));
+        QCOMPARE(window->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+        window->resize(own + QSize(400, 300));
+        QCOMPARE(window->size(), own + QSize(400, 300));
+    }
+
+    // Qt turns a window-modal message box into a sheet, on which its Wayland
+    // plugin draws no title bar: watched, it stays a dialog, still modal.
+    void windowModalMessageBoxStaysDialog()
+    {
+        CompositorSizing::watchWindows();
+        FntrKlavoria *main = TestSupport::openMainWindow();
+        QPointer<QMessageBox> box = new QMessageBox(main);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::WindowModal);
+        QCOMPARE(box->windowType(), Qt::Dialog);
+        QVERIFY(box->windowFlags().testFlag(Qt::WindowTitleHint));
+        QVERIFY(box->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+        QCOMPARE(box->windowModality(), Qt::WindowModal);
+        QCOMPARE(box->parentWidget(), main);
+        box->open();
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        QCOMPARE(box->windowHandle()->transientParent(), main->windowHandle());
+        QCOMPARE(QApplication::activeModalWidget(), box.data());
+    }
 };
 
 QTEST_MAIN(TestCompositorSizing)

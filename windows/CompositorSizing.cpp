@@ -4,11 +4,16 @@
 #include <QApplication>
 #include <QLayout>
 #include <QMessageBox>
+#include <QPointer>
 #include <QWidget>
 
 namespace {
 
 const char *const Released = "klavoria_sizeReleased";
+
+// A message box's own flags, before a window-modal one turns into a sheet.
+constexpr Qt::WindowFlags MessageBoxFlags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint
+    | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 
 bool onWayland()
 {
@@ -20,7 +25,14 @@ bool isFixed(const QWidget *window)
     return window->minimumSize() == window->maximumSize();
 }
 
-// Lets each window of fixed size go as it is shown.
+bool isTopLevelKind(Qt::WindowType kind)
+{
+    return kind == Qt::Window || kind == Qt::Dialog || kind == Qt::Sheet || kind == Qt::Tool
+        || kind == Qt::Drawer;
+}
+
+// Lets each window of fixed size go as it is shown, and gives message boxes
+// the title bar they have under X11.
 class Watcher : public QObject
 {
 public:
@@ -31,9 +43,11 @@ protected:
     {
         if (event->type() == QEvent::ShowToParent && watched->isWidgetType()) {
             auto *widget = static_cast<QWidget *>(watched);
-            const Qt::WindowType kind = widget->windowType();
-            if (widget->isWindow() && (kind == Qt::Window || kind == Qt::Dialog) && isFixed(widget))
+            if (widget->isWindow() && isTopLevelKind(widget->windowType()) && isFixed(widget))
                 CompositorSizing::letCompositorSize(widget);
+        } else if (event->type() == QEvent::ParentChange) {
+            if (auto *box = qobject_cast<QMessageBox *>(watched))
+                CompositorSizing::keepDialog(box);
         }
         return QObject::eventFilter(watched, event);
     }
@@ -63,11 +77,25 @@ MessageBoxKeeper *messageBoxKeeper()
 
 void CompositorSizing::install()
 {
-    static bool installed = false;
-    if (installed || !onWayland())
-        return;
-    installed = true;
-    QCoreApplication::instance()->installEventFilter(new Watcher(QCoreApplication::instance()));
+    if (onWayland())
+        watchWindows();
+}
+
+void CompositorSizing::watchWindows()
+{
+    static QPointer<Watcher> watcher;
+    if (!watcher) {
+        watcher = new Watcher(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(watcher);
+    }
+}
+
+void CompositorSizing::keepDialog(QMessageBox *box)
+{
+    // Qt's Wayland plugin draws no title bar on a sheet, so it could be
+    // neither moved nor closed; under X11 a sheet is an ordinary dialog.
+    if (box->windowType() == Qt::Sheet && !box->isVisible())
+        box->setWindowFlags(MessageBoxFlags);
 }
 
 void CompositorSizing::letCompositorSize(QWidget *window)
