@@ -2,11 +2,11 @@
 """Runs the real klavoria program natively on a Wayland compositor, Debian's
 weston, nested in a private Xvfb so that xdotool can type and click through
 it as a user would. Checks typing, key clicks, "Copier" and "Copier en API
-Unicode" read back by another Wayland client (wl-paste), pasting what another
-one offers (wl-copy), then the compositor's own maximize and fullscreen
-(Super+Shift+M, Super+Shift+F, and the maximize button of the title bar) on
-the main window, the about and preferences windows and the quit question,
-each survived, and a quit with status 0. Windows are found where weston
+Unicode" read back by another Wayland client (wl-paste), pasting the plain
+and the styled text another one offers (wl-copy), then the compositor's own
+maximize and fullscreen (Super+Shift+M, Super+Shift+F, and the maximize
+button of the title bar) on the main window, the about and preferences
+windows and the quit question, each survived, and a quit with status 0. Windows are found where weston
 says they are (weston-debug's scene graph). Exits 77 (skipped) with a message
 where weston or the tools it needs cannot start."""
 
@@ -42,6 +42,7 @@ BTN_QUITTER = (665, 484)
 TYPED = "bonjour "
 KEYS_IPA = "ɛɑ"
 PASTED = " collé"
+PASTED_HTML = "<b>gras</b>"
 
 # Qt's own title bar: 30 pixels high, 3-pixel borders elsewhere, the
 # maximize button centred 40 pixels from the right edge.
@@ -105,6 +106,15 @@ class Desktop:
     def __init__(self, root):
         self.root = root
         self.processes = []
+        self.weston_output = None
+        try:
+            self.set_up()
+        except BaseException:
+            self.close()  # what had started
+            raise
+
+    def set_up(self):
+        root = self.root
         missing = [tool for tool in TOOLS if not shutil.which(tool)]
         if missing:
             raise Skip(f"not installed: {', '.join(missing)} (scripts/deps.sh test)")
@@ -127,12 +137,13 @@ class Desktop:
                           f"background-color=0xff{BACKGROUND:06x}\nlocking=false\n\n"
                           "[input-method]\npath=\n", encoding="utf-8")
         self.weston_log = root / "weston.log"
+        self.weston_output = open(root / "weston.out", "w", encoding="utf-8")
         # --debug: weston-debug reads where weston put each window.
         weston = subprocess.Popen(
             ["weston", "--backend=x11-backend.so", "--use-pixman", f"--width={OUTPUT[0]}",
              f"--height={OUTPUT[1]}", f"--socket={SOCKET}", f"--config={config}", "--idle-time=0",
              "--debug", f"--log={self.weston_log}"],
-            env=self.x_env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            env=self.x_env, stdout=self.weston_output, stderr=subprocess.STDOUT)
         self.processes.append(weston)
         try:
             wait_for(lambda: weston.poll() is not None or self.background_shown(),
@@ -143,10 +154,13 @@ class Desktop:
             raise Skip(f"weston did not start:\n{self.weston_tail()}")
 
     def weston_tail(self):
-        try:
-            return "\n".join(self.weston_log.read_text(errors="replace").splitlines()[-15:])
-        except OSError:
-            return "(no log)"
+        lines = []
+        for path in (self.root / "weston.out", self.weston_log):
+            try:
+                lines += path.read_text(errors="replace").splitlines()[-15:]
+            except OSError:
+                pass
+        return "\n".join(lines) or "(it said nothing)"
 
     def background_shown(self):
         return any(view["role"] == "background" for view in self.scene())
@@ -216,6 +230,8 @@ class Desktop:
         for process in reversed(self.processes):
             if process.poll() is None:
                 xsession.stop(process)
+        if self.weston_output:
+            self.weston_output.close()
 
 
 def expect(condition, failure):
@@ -246,7 +262,6 @@ class Check:
         self.log = open(self.log_path, "w+", encoding="utf-8", errors="replace")
         self.program = desktop.start([ARGS.klavoria], env, self.log)
         self.main = None  # surface of the main window
-        self.normal = None  # its place before any state change
 
     def output(self):
         lines = self.log_path.read_text(errors="replace").splitlines()
@@ -302,7 +317,6 @@ class Check:
                     return surface
             return None
         self.main = self.wait(main_window, "the main window")
-        self.normal = self.windows()[self.main]
         # The field must be where the places say, or every click would miss.
         self.wait(lambda: self.desktop.pixel(*self.content_point(FIELD)) == FIELD_BASE,
                   "the text field drawn where its place says")
@@ -386,6 +400,18 @@ def run(desktop, screenshots):
         check.copy()
         check.wait(lambda: desktop.paste("text/plain") == expected + PASTED,
                    "the pasted text in the field, copied again")
+        xsession.stop(copier)
+        # Styled text from another program keeps its style.
+        copier = desktop.start(["wl-copy", "--foreground", "--type", "text/html", "--", PASTED_HTML],
+                               desktop.env, subprocess.DEVNULL)
+        check.wait(lambda: desktop.paste("text/html") == PASTED_HTML, "wl-copy to offer its HTML")
+        check.focus_field_end()
+        desktop.key("ctrl+v")
+        check.copy()
+        check.wait(lambda: desktop.paste("text/plain") == expected + PASTED + "gras",
+                   "the pasted HTML in the field, copied again")
+        html = desktop.paste("text/html") or ""
+        expect(re.search(r"font-weight:[67]00;[^>]*>gras<", html), f"no bold run 'gras' in {html!r}")
         xsession.stop(copier)
 
         # The compositor's maximize and fullscreen on the main window.
