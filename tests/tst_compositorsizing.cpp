@@ -6,6 +6,7 @@
 
 #include "windows/CompositorSizing.h"
 #include "windows/FntrAPropos.h"
+#include "windows/FntrAlerte.h"
 #include "windows/FntrKlavoria.h"
 #include "windows/FntrPreferences.h"
 
@@ -30,6 +31,11 @@ private:
             QWidget *about = FntrAPropos::obtain();
             return {about, about->findChild<QWidget *>(QStringLiteral("PushButton1"))};
         }
+        if (kind == QLatin1String("alert")) {
+            FntrAlerte::obtain()->showFront();
+            QWidget *alert = FntrAlerte::obtain();
+            return {alert, alert->findChild<QWidget *>(QStringLiteral("PushButton1"))};
+        }
         if (kind == QLatin1String("preferences")) {
             FntrPreferences::obtain()->showFront();
             QWidget *preferences = FntrPreferences::obtain();
@@ -49,7 +55,7 @@ private Q_SLOTS:
     void cleanup()
     {
         for (QWidget *window : QApplication::topLevelWidgets()) {
-            if (qobject_cast<QMessageBox *>(window))
+            if (qobject_cast<QMessageBox *>(window) || qobject_cast<FntrAlerte *>(window))
                 window->close();
         }
         TestSupport::resetProgramState();
@@ -59,7 +65,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QSize>("given");
-        for (const char *kind : {"main", "about", "preferences", "message box"}) {
+        for (const char *kind : {"main", "about", "preferences", "alert", "message box"}) {
             // Maximized on a large screen, and on one smaller than the window.
             QTest::addRow("%s, larger", kind) << QString::fromLatin1(kind) << QSize(1200, 868);
             QTest::addRow("%s, smaller", kind) << QString::fromLatin1(kind) << QSize(300, 200);
@@ -108,7 +114,7 @@ private Q_SLOTS:
     void watchedWindowsLetGoWhenShown_data()
     {
         QTest::addColumn<QString>("kind");
-        for (const char *kind : {"main", "about", "preferences", "message box"})
+        for (const char *kind : {"main", "about", "preferences", "alert", "message box"})
             QTest::newRow(kind) << QString::fromLatin1(kind);
     }
 
