@@ -5,6 +5,7 @@
 #include "settings/InterfaceFont.h"
 #include "settings/Module1.h"
 #include "settings/klavoria_config.h"
+#include "windows/CompositorSizing.h"
 #include "windows/FntrAlerte.h"
 #include "windows/FntrKlavoria.h"
 #include "windows/ProgramIcon.h"
@@ -60,6 +61,7 @@ App::App(int &argc, char **argv)
         installTranslator(&m_qtTranslator);
 
     InterfaceFont::apply();
+    CompositorSizing::install();
     setWindowIcon(ProgramIcon::icon());
     MenuBar1::instance();
     MenuBar1::attachToMainWindows();

@@ -66,6 +66,9 @@ test=(
     adwaita-qt6           # a style with generous padding for the key captions
     pulseaudio            # a private sound server with a null sink...
     pulseaudio-utils      # ...whose monitor parec records: speech as heard
+    weston                # a Wayland compositor (and weston-debug) for the Wayland test...
+    wl-clipboard          # ...another Wayland client's clipboard: wl-copy, wl-paste
+    qt6-wayland           # ...and Qt's Wayland plugin, which the package does not pull in
 )
 
 # The benchmarks (bench/run.sh), on top of build and run.

@@ -6,9 +6,13 @@
 #include "windows/FntrKlavoria.h"
 #include "workspace/ChampTexte.h"
 
+#include <QApplication>
 #include <QClipboard>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -17,6 +21,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -334,6 +339,46 @@ private Q_SLOTS:
         const QString pdf = printToPdf(QStringLiteral("empty.pdf"));
         QVERIFY(runTool(QStringLiteral("pdfinfo"), pdf).contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))));
         QVERIFY(pdfWords(pdf).isEmpty());
+    }
+
+    void printJobNamedKlavoria()
+    {
+        QString named;
+        FntrKlavoria::setPrintDialog([&named](QPrinter &printer) {
+            named = printer.docName();
+            return false;
+        });
+        clickButton("BtnImprimer");
+        QCOMPARE(named, QStringLiteral("Klavoria"));
+    }
+
+    // The system's own dialog proposes a file to print to, not a folder: Qt
+    // names it after the document only under X11.
+    void printDialogProposesNamedFile()
+    {
+        FntrKlavoria::setPrintDialog({});
+        QString proposed;
+        bool shown = false;
+        QTimer watch;
+        watch.setInterval(20);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<QPrintDialog *>(window);
+                if (!dialog || !dialog->isVisible())
+                    continue;
+                shown = true;
+                if (auto *file = dialog->findChild<QLineEdit *>(QStringLiteral("filename")))
+                    proposed = file->text();
+                watch.stop();
+                dialog->reject();
+            }
+        });
+        watch.start();
+        clickButton("BtnImprimer"); // returns once the dialog is closed
+        QVERIFY(shown);
+        const QFileInfo file(proposed);
+        QCOMPARE(file.fileName(), QStringLiteral("Klavoria.pdf"));
+        QVERIFY2(file.dir().exists(), qPrintable(proposed));
     }
 
     void cancelledPrintWritesNothing()

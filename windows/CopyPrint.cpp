@@ -5,6 +5,9 @@
 #include "windows/FntrKlavoria.h"
 #include "workspace/ChampTexte.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -15,6 +18,7 @@ constexpr qreal PrintWidth = 504; // points
 constexpr qreal PrintLeft = 10;
 constexpr qreal PrintTop = 10;
 constexpr qreal PrintHeight = 720;
+const QString DocumentName = QStringLiteral("Klavoria");
 
 FntrKlavoria::PrintDialog &printDialog()
 {
@@ -28,6 +32,11 @@ bool askForPrinter(QPrinter &printer)
         return printDialog()(printer);
     // The system's dialog, attached to no window.
     QPrintDialog dialog(&printer);
+    // Qt proposes a file named after the document only under X11; elsewhere
+    // it proposes the folder itself, which cannot be printed to.
+    auto *file = dialog.findChild<QLineEdit *>(QStringLiteral("filename"));
+    if (file && printer.outputFileName().isEmpty() && QFileInfo(file->text()).isDir())
+        file->setText(QDir(file->text()).filePath(printer.docName() + QStringLiteral(".pdf")));
     return dialog.exec() == QDialog::Accepted;
 }
 
@@ -65,6 +74,8 @@ void FntrKlavoria::CopierAPIUnicode()
 void FntrKlavoria::BtnImprimerAction()
 {
     QPrinter printer(QPrinter::HighResolution);
+    // Names the job in the queue, and the file proposed when printing to one.
+    printer.setDocName(DocumentName);
     if (!askForPrinter(printer))
         return;
     // Places are measured from the paper's edge, not from the printer's margins.

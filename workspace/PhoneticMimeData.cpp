@@ -3,6 +3,7 @@
 
 #include "phonetics/PhoneticText.h"
 
+#include <QGuiApplication>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
@@ -20,6 +21,17 @@ QString plainType()
 QString htmlType()
 {
     return QStringLiteral("text/html");
+}
+
+// The other names plain text goes by on a Wayland clipboard. Qt offers
+// "text/plain" alone there, while X11 programs reach that clipboard through
+// the compositor, which gives them UTF8_STRING as "text/plain;charset=utf-8".
+// Qt's X11 clipboard offers these names by itself.
+QStringList utf8TextTypes()
+{
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return {};
+    return {QStringLiteral("text/plain;charset=utf-8"), QStringLiteral("UTF8_STRING")};
 }
 
 } // namespace
@@ -76,11 +88,13 @@ public:
     {
     }
 
-    QStringList formats() const override { return {plainType()}; }
+    QStringList formats() const override { return QStringList{plainType()} + utf8TextTypes(); }
 
 protected:
     QVariant retrieveData(const QString &mimeType, QMetaType type) const override
     {
+        if (utf8TextTypes().contains(mimeType))
+            return retrieveData(plainType(), QMetaType(QMetaType::QString)).toString().toUtf8();
         if (mimeType == plainType() && !m_written) {
             const_cast<PlainTextMimeData *>(this)->setText(m_text());
             m_written = true;
@@ -117,11 +131,13 @@ QString PhoneticMimeData::plainText() const
 
 QStringList PhoneticMimeData::formats() const
 {
-    return {plainType(), htmlType()};
+    return QStringList{plainType()} + utf8TextTypes() + QStringList{htmlType()};
 }
 
 QVariant PhoneticMimeData::retrieveData(const QString &mimeType, QMetaType type) const
 {
+    if (utf8TextTypes().contains(mimeType))
+        return m_copy->plainText().toUtf8();
     if (mimeType == plainType())
         writeText();
     else if (mimeType == htmlType())
