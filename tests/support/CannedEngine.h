@@ -28,6 +28,10 @@ public:
     void hold();
     void release();
 
+    // toIpa of this text throws: memory lacking, or any other exception.
+    enum class Failure { Memory, Other };
+    void throwOn(const QString &text, Failure failure);
+
     // The texts asked for, in order.
     QStringList asked() const;
 
@@ -57,6 +61,7 @@ private:
     QHash<QString, QString> m_answers[2];
     QString m_reasons[2];
     QStringList m_asked;
+    QHash<QString, Failure> m_throwOn;
     QList<Said> m_said;
     std::atomic<bool> m_inLong = false;
     std::atomic<int> m_stoppedLong = 0;
