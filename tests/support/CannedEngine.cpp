@@ -110,6 +110,11 @@ bool CannedEngine::synthesize(QStringView input, Input kind, Phonetics::Keyboard
     for (int i = 0; i < SamplesPerCall; ++i)
         block[i] = qint16((i % 100) * 200 - 10000);
     bool go = sink(block.constData(), block.size(), {});
+    if (input.startsWith(QLatin1String("endless"))) {
+        for (qsizetype made = SamplesPerCall; go && made < MostSamples; made += SamplesPerCall)
+            go = sink(block.constData(), block.size(), {});
+        return true;
+    }
     if (!input.startsWith(QLatin1String("long")))
         return true;
     // Goes on until told to stop, as a very long text would; polls the
