@@ -21,6 +21,7 @@ ARGS = None
 DISPLAY = None
 
 FIELD_INSIDE = (360, 69 + 110)
+ENGLISH_KEYBOARD = (114 + 20, 30 + 10)
 # The end must come at once: the old program waited 30 s and more.
 END_SECONDS = 1.0
 ANSWER_SECONDS = 1.0
@@ -45,14 +46,16 @@ class Session:
         self.key("ctrl+a")
         return self.machine.clipboard("UTF8_STRING", "primary")
 
-    def threads(self):
-        names = []
-        for comm in Path(f"/proc/{self.program.pid}/task").glob("*/comm"):
+    def cpu_ticks(self):
+        """{thread id: clock ticks of CPU it used}."""
+        ticks = {}
+        for stat in Path(f"/proc/{self.program.pid}/task").glob("*/stat"):
             try:
-                names.append(comm.read_text().strip())
+                fields = stat.read_text().rsplit(")", 1)[1].split()
             except OSError:
-                pass
-        return names
+                continue
+            ticks[stat.parent.name] = int(fields[11]) + int(fields[12])
+        return ticks
 
     def ended_within(self, seconds):
         """Waits for the end; its exit code, or None past the time."""
@@ -111,16 +114,27 @@ class Workers(unittest.TestCase):
         waited = time.monotonic() - began
         self.assertLess(waited, ANSWER_SECONDS, f"the window answered after {waited:.1f} s")
 
-    def check_sound_server_stopped(self, how):
-        if not shutil.which("pulseaudio"):
-            self.skipTest("pulseaudio is not installed")
+    def playing(self):
+        """The sound server has a stream playing."""
+        listed = self.machine.run("pactl", "list", "short", "sink-inputs", check=False)
+        return bool(listed.stdout.strip())
+
+    def check_sound_server_stopped(self, how, spoken_before):
+        """"Écouter" once the sound server stopped answering, either at the
+        first use of speech or after a word was heard; then the signal."""
+        if not shutil.which("pulseaudio") or not shutil.which("pactl"):
+            self.skipTest("pulseaudio or pactl is not installed")
         self.start_sound_server()
         session = self.start()
         session.click(FIELD_INSIDE)
         session.type("bonjour")
         desktop.wait_for(lambda: session.selected_text() == "bonjour", 10, "the typed text")
+        if spoken_before:
+            session.key("ctrl+e")  # "Écouter"
+            desktop.wait_for(self.playing, 10, "the word to be heard")
+            desktop.wait_for(lambda: not self.playing(), 10, "the word to end")
         self.server.send_signal(signal.SIGSTOP)
-        session.key("ctrl+e")  # "Écouter"
+        session.key("ctrl+e")
         self.check_answers(session, "bonjour")
         # "Klavoria ne peut rien faire entendre."
         self.machine.other_window(session.program, session.window, timeout=10)
@@ -131,16 +145,18 @@ class Workers(unittest.TestCase):
         self.assertLess(ended, END_SECONDS, f"ended {ended:.1f} s after the signal")
         self.assertTrue(self.kept("bonjour!"))
 
-    def test_sound_server_stopped_sigterm(self):
-        self.check_sound_server_stopped(signal.SIGTERM)
+    def test_sound_server_stopped_at_first_use_sigterm(self):
+        self.check_sound_server_stopped(signal.SIGTERM, spoken_before=False)
 
-    def test_sound_server_stopped_sighup(self):
-        self.check_sound_server_stopped(signal.SIGHUP)
+    def test_sound_server_stopped_after_a_word_sighup(self):
+        self.check_sound_server_stopped(signal.SIGHUP, spoken_before=True)
 
     def long_text(self, session):
         """About 94,000 characters of English words without punctuation,
-        doubled by copy and paste in the field itself."""
+        doubled by copy and paste in the field itself, to be read as English
+        (which runs "on the" together: words and sounds must be aligned)."""
         phrase = "the cat sat on the mat "
+        session.click(ENGLISH_KEYBOARD)
         session.click(FIELD_INSIDE)
         session.type(phrase)
         session.key("BackSpace")
@@ -152,10 +168,17 @@ class Workers(unittest.TestCase):
         return text
 
     def transcribing(self, session):
+        """Starts "Transcrire" on the long text; returns once a thread other
+        than the window's has worked a tenth of a second on it."""
         text = self.long_text(session)
+        main = session.program.pid
+        before = session.cpu_ticks()
         session.key("ctrl+a", "ctrl+t")  # "Transcrire"
-        desktop.wait_for(lambda: "Thread (pooled)" in session.threads(), 10,
-                         "the transcription to start")
+
+        def working():
+            return any(int(thread) != main and ticks - before.get(thread, 0) >= 10
+                       for thread, ticks in session.cpu_ticks().items())
+        desktop.wait_for(working, 10, "the transcription to start")
         return text
 
     def test_quit_while_transcribing(self):
