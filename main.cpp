@@ -9,7 +9,7 @@
 namespace {
 
 // How long the end waits for background work to stop by itself.
-constexpr int EndWaitMilliseconds = 250;
+constexpr int EndWaitMilliseconds = 100;
 
 } // namespace
 

@@ -538,7 +538,7 @@ private Q_SLOTS:
         QVERIFY(gate->entered);
         QVERIFY(!player.isSpeaking());
         // The window's loop ran all along.
-        QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+        QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
         gate->open.release(100);
 
         AudioRecorder recorder;

@@ -112,6 +112,7 @@ class Workers(unittest.TestCase):
         desktop.wait_for(lambda: session.selected_text() == expected + "!", 10,
                          "the window to answer")
         waited = time.monotonic() - began
+        print(f"answered in {waited:.2f} s", flush=True)
         self.assertLess(waited, ANSWER_SECONDS, f"the window answered after {waited:.1f} s")
 
     def playing(self):
@@ -142,6 +143,7 @@ class Workers(unittest.TestCase):
         began = time.monotonic()
         self.assertEqual(session.ended_within(10), 0)
         ended = time.monotonic() - began
+        print(f"ended in {ended:.2f} s", flush=True)
         self.assertLess(ended, END_SECONDS, f"ended {ended:.1f} s after the signal")
         self.assertTrue(self.kept("bonjour!"))
 
@@ -190,6 +192,7 @@ class Workers(unittest.TestCase):
         began = time.monotonic()
         code = session.ended_within(10)
         ended = time.monotonic() - began
+        print(f"ended in {ended:.2f} s", flush=True)
         self.assertEqual(code, 0)
         self.assertLess(ended, END_SECONDS, f"ended {ended:.1f} s after the quit")
 
@@ -201,6 +204,7 @@ class Workers(unittest.TestCase):
         began = time.monotonic()
         code = session.ended_within(10)
         ended = time.monotonic() - began
+        print(f"ended in {ended:.2f} s", flush=True)
         self.assertEqual(code, 0)
         self.assertLess(ended, END_SECONDS, f"ended {ended:.1f} s after SIGTERM")
         self.assertTrue(self.kept("the cat sat on the mat !"))
