@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
 
 using Phonetics::Keyboard;
 
@@ -198,5 +199,23 @@ int main(int argc, char *argv[])
     const Phonetics::Transcription long_ = Phonetics::transcribe(text, Keyboard::French, engine);
     std::printf("RESULT long_text_10000_chars_ms %.1f (%lld characters of codes)\n",
                 double(timer.nsecsElapsed()) / 1e6, static_cast<long long>(long_.codes.size()));
+
+    // English words without punctuation, one clause as long as a request
+    // may be, then ten times that, which is refused; with the peak memory.
+    const QString words = QStringLiteral("the cat sat on the mat and looked at the birds ");
+    for (const qsizetype size : {Phonetics::MaxTranscriptionChars, qsizetype(1'000'000)}) {
+        const QString unpunctuated = words.repeated(int(size / words.size()) + 1).left(size);
+        timer.restart();
+        const Phonetics::Transcription result =
+            Phonetics::transcribe(unpunctuated, Keyboard::English, engine);
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        std::printf("RESULT unpunctuated_english_%lld_chars_ms %.1f (%s; peak memory %.0f MiB)\n",
+                    static_cast<long long>(size), double(timer.nsecsElapsed()) / 1e6,
+                    result.refusal.isEmpty()
+                        ? qPrintable(QStringLiteral("%1 characters of codes").arg(result.codes.size()))
+                        : "refused",
+                    double(usage.ru_maxrss) / 1024.0);
+    }
     return 0;
 }

@@ -15,15 +15,26 @@
 
 namespace Phonetics {
 
-// Used on the UI thread only.
+// Why nothing can be heard when the sound output cannot be opened or stops
+// answering, in French.
+inline QString noSoundOutput()
+{
+    return QStringLiteral("Aucune sortie audio n'est disponible : vérifiez le son de "
+                          "l'ordinateur (haut-parleurs, casque, serveur de son).");
+}
+
+// Used on one thread at a time, the UI thread unless said otherwise.
 class AudioOutput
 {
 public:
     virtual ~AudioOutput() = default;
 
     // Gets ready for mono 16-bit samples at sampleRate. Empty when it can
-    // play them, otherwise why not, in French.
+    // play them, or may yet (see failure()); otherwise why not, in French.
     virtual QString start(int sampleRate) = 0;
+    // Why it turned out unable to play after a start that gave no reason,
+    // in French; empty while it plays or may yet.
+    virtual QString failure() const { return {}; }
     // How many samples it takes now without waiting.
     virtual qsizetype room() const = 0;
     virtual void write(const qint16 *samples, qsizetype count) = 0;
@@ -35,9 +46,17 @@ public:
 
 using AudioOutputFactory = std::function<std::unique_ptr<AudioOutput>()>;
 
-// A new output of the kind the program uses: the sound output, unless a
-// test set another kind.
+// A new output of the kind the program uses: the sound output, opened and
+// written on a thread of its own (offThread), unless a test set another kind.
 std::unique_ptr<AudioOutput> createAudioOutput();
+// The output that `make` gives, made, started and written on a thread of its
+// own, so that a sound server that stops answering never holds up the
+// caller: it is then a failure() with noSoundOutput(), once it has not
+// opened within openMilliseconds, or has taken nothing for
+// stallMilliseconds while samples waited. The thread is left behind if it
+// never comes back.
+std::unique_ptr<AudioOutput> offThread(AudioOutputFactory make, int openMilliseconds = 3000,
+                                       int stallMilliseconds = 3000);
 // Puts another kind in its place (tests, benchmarks); an empty function
 // gives the sound output back.
 void setAudioOutputFactory(AudioOutputFactory factory);

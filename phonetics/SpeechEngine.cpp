@@ -152,11 +152,23 @@ private:
                 m_failure = libraryMissing();
                 return m_failure;
             }
-            // Synchronous: no thread or audio device of the library's own;
-            // phoneme events with IPA names tell what was synthesised.
+            // Synchronous: no thread of the library's own; phoneme events
+            // with IPA names tell what was synthesised. Even so the library
+            // probes the sound server for a device it never uses here, and a
+            // server that stopped answering would hold it, and with it every
+            // later call, for ever: it is shown a server that is not there.
+            // Nothing else talks to the sound server before the engine has
+            // made its first samples.
+            const bool serverSet = qEnvironmentVariableIsSet("PULSE_SERVER");
+            const QByteArray server = qgetenv("PULSE_SERVER");
+            qputenv("PULSE_SERVER", "unix:/nonexistent/klavoria-engine");
             m_rate = m_api.initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr,
                                       espeakINITIALIZE_DONT_EXIT | espeakINITIALIZE_PHONEME_EVENTS
                                           | espeakINITIALIZE_PHONEME_IPA);
+            if (serverSet)
+                qputenv("PULSE_SERVER", server);
+            else
+                qunsetenv("PULSE_SERVER");
             if (m_rate > 0)
                 m_api.setSynthCallback(&Espeak::receive);
             else

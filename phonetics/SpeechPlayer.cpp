@@ -2,9 +2,11 @@
 #include "phonetics/SpeechPlayer.h"
 
 #include "phonetics/AudioOutput.h"
+#include "phonetics/BackgroundWork.h"
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <QThreadPool>
 #include <QWaitCondition>
 #include <atomic>
 
@@ -15,6 +17,10 @@ namespace {
 // A piece holds the engine a fraction of a second, so "Transcrire" never
 // waits long behind a long reading.
 constexpr qsizetype PieceChars = 200;
+// Two hundred characters of any text are said in well under this; a piece
+// that runs longer (a long number read out) is cut here, so that one
+// piece never fills memory nor holds the engine for long.
+constexpr int PieceSeconds = 30;
 // How far synthesis may run ahead of what the output took: bounds memory
 // on a long text.
 constexpr int AheadSeconds = 4;
@@ -38,7 +44,46 @@ bool endsSentence(QStringView text, qsizetype i)
     return mark && (i + 1 == text.size() || text[i + 1].isSpace());
 }
 
+// Where a word longer than maxChars is cut, at most there: never inside a
+// character nor before its marks, and in mnemonics before a letter, so that
+// a phoneme's marks ("O~", "a:") stay with it.
+qsizetype wordCut(QStringView word, qsizetype maxChars, SpeechEngine::Input kind)
+{
+    const auto fits = [&](qsizetype at) {
+        const QChar c = word[at];
+        if (c.isLowSurrogate() || c.isMark())
+            return false;
+        return kind == SpeechEngine::Input::Text || c.isLetter();
+    };
+    for (qsizetype cut = maxChars; cut > 0; --cut) {
+        if (fits(cut))
+            return cut;
+    }
+    // Nothing but marks: any cut that keeps characters whole.
+    if (word[maxChars].isLowSurrogate())
+        return maxChars > 1 ? maxChars - 1 : maxChars + 1;
+    return maxChars;
+}
+
 } // namespace
+
+// Where the workers report: the player, until it goes. A report is posted
+// under the lock, so the player cannot go while one is on its way.
+struct SpeechPlayer::Link
+{
+    QMutex mutex;
+    SpeechPlayer *player = nullptr;
+
+    template<typename Call>
+    void post(Call call)
+    {
+        const QMutexLocker lock(&mutex);
+        if (player)
+            QMetaObject::invokeMethod(
+                player, [player = player, call = std::move(call)] { call(player); },
+                Qt::QueuedConnection);
+    }
+};
 
 struct SpeechPlayer::Request
 {
@@ -55,10 +100,9 @@ struct SpeechPlayer::Request
 
 SpeechPlayer::SpeechPlayer(QObject *parent)
     : QObject(parent)
+    , m_link(std::make_shared<Link>())
 {
-    // One worker: requests run one after the other, a cancelled one ends at
-    // its next block of samples.
-    m_worker.setMaxThreadCount(1);
+    m_link->player = this;
     m_feedTimer.setInterval(FeedMilliseconds);
     connect(&m_feedTimer, &QTimer::timeout, this, &SpeechPlayer::feed);
 }
@@ -66,7 +110,10 @@ SpeechPlayer::SpeechPlayer(QObject *parent)
 SpeechPlayer::~SpeechPlayer()
 {
     stop();
-    m_worker.waitForDone();
+    // Never waits for the worker, which may be inside a long engine call: a
+    // cancelled request ends at its next block of samples, reporting to no one.
+    const QMutexLocker lock(&m_link->mutex);
+    m_link->player = nullptr;
 }
 
 void SpeechPlayer::speak(const QList<SpeechPart> &parts)
@@ -76,7 +123,9 @@ void SpeechPlayer::speak(const QList<SpeechPart> &parts)
         return;
     auto request = std::make_shared<Request>();
     m_request = request;
-    m_worker.start([this, request, parts] { work(request, parts); });
+    // A cancelled request ahead of this one ends at its next block of
+    // samples; the engine runs one call at a time anyway.
+    backgroundPool()->start([link = m_link, request, parts] { work(link, request, parts); });
     Q_EMIT speakingChanged(true);
 }
 
@@ -132,15 +181,14 @@ QStringList SpeechPlayer::pieces(QStringView input, SpeechEngine::Input kind, qs
         piece += unit;
     };
     for (QStringView unit : std::as_const(units)) {
-        // A sentence too long for one piece goes word by word.
+        // A sentence too long for one piece goes word by word, and a word
+        // too long for one piece in parts.
         while (unit.size() > maxChars) {
             qsizetype cut = maxChars;
             while (cut > 0 && !unit[cut - 1].isSpace())
                 --cut;
-            if (cut == 0) // one word longer than a piece stays whole
-                cut = unit.indexOf(QLatin1Char(' '), maxChars) + 1;
-            if (cut <= 0)
-                break;
+            if (cut == 0)
+                cut = wordCut(unit, maxChars, kind);
             add(unit.first(cut));
             unit = unit.sliced(cut);
         }
@@ -152,29 +200,29 @@ QStringList SpeechPlayer::pieces(QStringView input, SpeechEngine::Input kind, qs
     return pieces;
 }
 
-// On the worker thread. Reports go to the UI thread as queued calls, which
-// Qt drops if the player is gone; the player waits for its worker anyway.
-void SpeechPlayer::work(const std::shared_ptr<Request> &request, const QList<SpeechPart> &parts)
+// On a worker thread. Reports go to the UI thread as queued calls while the
+// player lives; the player never waits for its worker.
+void SpeechPlayer::work(const std::shared_ptr<Link> &link, const std::shared_ptr<Request> &request,
+                        const QList<SpeechPart> &parts)
 {
-    const auto post = [this](auto call) {
-        QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
-    };
+    const BackgroundTask task;
+    const auto cancelled = [&] { return request->cancelled || endRequested(); };
     const auto finish = [&] {
         {
             const QMutexLocker lock(&request->mutex);
             request->done = true;
         }
-        post([this, request] { workDone(request); });
+        link->post([request](SpeechPlayer *player) { player->workDone(request); });
     };
-    if (request->cancelled)
+    if (cancelled())
         return finish();
 
     SpeechEngine &engine = speechEngine();
     for (const SpeechPart &part : parts) {
         const QString reason = engine.unavailableReason(part.language);
         if (!reason.isEmpty()) {
-            post([this, request, language = part.language, reason] {
-                unavailable(request, language, reason);
+            link->post([request, language = part.language, reason](SpeechPlayer *player) {
+                player->unavailable(request, language, reason);
             });
             return finish();
         }
@@ -186,36 +234,41 @@ void SpeechPlayer::work(const std::shared_ptr<Request> &request, const QList<Spe
     }
 
     bool first = true;
+    qint64 pieceSamples = 0;
+    const qint64 mostPieceSamples = qint64(rate) * PieceSeconds;
     const auto sink = [&](const qint16 *samples, qsizetype count, const QList<SpeechEngine::Phoneme> &) {
-        if (request->cancelled)
+        if (cancelled())
             return false;
         if (samples && count > 0) {
+            count = qsizetype(qMin<qint64>(count, mostPieceSamples - pieceSamples));
+            pieceSamples += count;
             {
                 const QMutexLocker lock(&request->mutex);
                 request->samples.append(QList<qint16>(samples, samples + count));
             }
             if (first) {
                 first = false;
-                post([this, request] { firstSamples(request); });
+                link->post([request](SpeechPlayer *player) { player->firstSamples(request); });
             }
         }
-        return !request->cancelled;
+        return !cancelled() && pieceSamples < mostPieceSamples;
     };
     for (const SpeechPart &part : parts) {
         for (const QString &piece : pieces(part.input, part.kind, PieceChars)) {
             {
                 QMutexLocker lock(&request->mutex);
-                while (!request->cancelled && request->pending() > qsizetype(rate) * AheadSeconds)
-                    request->taken.wait(&request->mutex);
+                while (!cancelled() && request->pending() > qsizetype(rate) * AheadSeconds)
+                    request->taken.wait(&request->mutex, 100);
             }
-            if (request->cancelled)
+            if (cancelled())
                 return finish();
-            if (!engine.synthesize(piece, part.kind, part.language, sink) && !request->cancelled) {
+            pieceSamples = 0;
+            if (!engine.synthesize(piece, part.kind, part.language, sink) && !cancelled()) {
                 QString reason = engine.unavailableReason(part.language);
                 if (reason.isEmpty())
                     reason = engineFailed();
-                post([this, request, language = part.language, reason] {
-                    unavailable(request, language, reason);
+                link->post([request, language = part.language, reason](SpeechPlayer *player) {
+                    player->unavailable(request, language, reason);
                 });
                 return finish();
             }
@@ -234,7 +287,9 @@ void SpeechPlayer::firstSamples(const std::shared_ptr<Request> &request)
         rate = request->rate;
     }
     m_output = createAudioOutput();
-    const QString reason = m_output->start(rate);
+    QString reason = m_output->start(rate);
+    if (reason.isEmpty())
+        reason = m_output->failure();
     if (!reason.isEmpty()) {
         m_output.reset();
         stop();
@@ -269,6 +324,13 @@ void SpeechPlayer::feed()
 {
     if (!m_request || !m_output)
         return;
+    // A sound server that does not answer: nothing will be heard.
+    if (const QString reason = m_output->failure(); !reason.isEmpty()) {
+        m_output.reset();
+        stop();
+        Q_EMIT noAudioOutput(reason);
+        return;
+    }
     Request &request = *m_request;
     QList<qint16> batch;
     bool allTaken = false;

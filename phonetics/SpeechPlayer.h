@@ -3,14 +3,14 @@
 
 // Says SpeechParts aloud without ever blocking the UI thread: a worker
 // thread has the speech engine synthesise them a few sentences at a time,
-// and the UI thread hands the samples to an AudioOutput as it takes them. A
-// new request, or stop(), silences the one before at once.
+// and the UI thread hands the samples to an AudioOutput as it takes them
+// (the sound output itself works on a thread of its own). A new request, or
+// stop(), silences the one before at once; neither waits for the worker.
 
 #include "phonetics/SpeechText.h"
 
 #include <QElapsedTimer>
 #include <QObject>
-#include <QThreadPool>
 #include <QTimer>
 #include <memory>
 
@@ -30,9 +30,10 @@ public:
     void stop();
     bool isSpeaking() const { return bool(m_request); }
 
-    // Pieces of at most about maxChars characters, cut between sentences,
-    // else between words, so that each is synthesised on its own without
-    // holding the engine long.
+    // Pieces of at most maxChars characters, cut between sentences, else
+    // between words, else inside a word, so that each is synthesised on its
+    // own without holding the engine long. The samples of one piece are
+    // bounded too: a piece that would last longer is cut short.
     static QStringList pieces(QStringView input, SpeechEngine::Input kind, qsizetype maxChars);
 
 Q_SIGNALS:
@@ -45,9 +46,11 @@ Q_SIGNALS:
     void engineUnavailable(Phonetics::Keyboard language, const QString &reason);
 
 private:
+    struct Link;
     struct Request;
 
-    void work(const std::shared_ptr<Request> &request, const QList<SpeechPart> &parts);
+    static void work(const std::shared_ptr<Link> &link, const std::shared_ptr<Request> &request,
+                     const QList<SpeechPart> &parts);
     void firstSamples(const std::shared_ptr<Request> &request);
     void workDone(const std::shared_ptr<Request> &request);
     void unavailable(const std::shared_ptr<Request> &request, Keyboard language,
@@ -55,9 +58,9 @@ private:
     void feed();
     void end(bool interrupted);
 
+    std::shared_ptr<Link> m_link;
     std::shared_ptr<Request> m_request;
     std::unique_ptr<AudioOutput> m_output;
-    QThreadPool m_worker;
     QTimer m_feedTimer;
     QElapsedTimer m_sinceLastWrite;
 };

@@ -1,17 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "phonetics/Transcription.h"
 
+#include "phonetics/BackgroundWork.h"
 #include "phonetics/SpeechEngine.h"
 #include "phonetics/TranscriptionRules.h"
 
 #include <QFile>
 #include <QHash>
+#include <QLocale>
 #include <QRegularExpression>
 #include <vector>
 
 namespace Phonetics {
 
 namespace {
+
+// The engine gets a long clause in runs of this many words: the alignment
+// below is then linear in the clause's length, and a request can stop
+// between runs. Longer than any sentence, so that liaisons and the running
+// together of small words stay as the engine makes them.
+constexpr qsizetype WordsPerRun = 48;
 
 struct CompiledRule
 {
@@ -279,31 +287,51 @@ QString exceptionFor(QStringView word, Keyboard keyboard)
     return exceptions.value(normalizedWord(word));
 }
 
-Transcription transcribe(QStringView text, Keyboard keyboard, SpeechEngine &engine)
+QString tooLongForTranscription()
 {
+    return QStringLiteral("La sélection est trop longue pour être transcrite en une fois "
+                          "(%1 caractères au plus) : transcrivez-la par parties.")
+        .arg(QLocale(QLocale::French).toString(MaxTranscriptionChars));
+}
+
+Transcription transcribe(QStringView text, Keyboard keyboard, SpeechEngine &engine,
+                         const std::function<bool()> &stop)
+{
+    if (text.size() > MaxTranscriptionChars) {
+        Transcription refused;
+        refused.refusal = tooLongForTranscription();
+        return refused;
+    }
+    const auto stopped = [&] { return endRequested() || (stop && stop()); };
     const QList<QStringList> clauses = clausesOf(text);
     if (!hasLetter(clauses) || !engine.unavailableReason(keyboard).isEmpty())
         return {};
     QStringList words;
     for (const QStringList &clause : clauses) {
-        if (clause.isEmpty())
-            continue;
-        QString said = clause.join(QLatin1Char(' '));
-        said.replace(QChar(0x2019), QLatin1Char('\''));
-        const QStringList tokens =
-            engine.toIpa(said, keyboard).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        const QStringList ipa = tokens.size() == clause.size()
-                                  ? tokens
-                                  : alignWords(clause, tokens, keyboard, engine);
-        for (qsizetype i = 0; i < clause.size(); ++i) {
-            QString word = exceptionFor(clause[i], keyboard);
-            if (word.isEmpty())
-                word = applyRules(ipa[i], clause[i], keyboard);
-            word = word.simplified();
-            if (!word.isEmpty())
-                words.append(word);
+        for (qsizetype from = 0; from < clause.size(); from += WordsPerRun) {
+            if (stopped())
+                return {};
+            // Cut a long clause where a run ends, each run on its own.
+            const QStringList run = clause.mid(from, WordsPerRun);
+            QString said = run.join(QLatin1Char(' '));
+            said.replace(QChar(0x2019), QLatin1Char('\''));
+            const QStringList tokens =
+                engine.toIpa(said, keyboard).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            const QStringList ipa = tokens.size() == run.size()
+                                      ? tokens
+                                      : alignWords(run, tokens, keyboard, engine);
+            for (qsizetype i = 0; i < run.size(); ++i) {
+                QString word = exceptionFor(run[i], keyboard);
+                if (word.isEmpty())
+                    word = applyRules(ipa[i], run[i], keyboard);
+                word = word.simplified();
+                if (!word.isEmpty())
+                    words.append(word);
+            }
         }
     }
+    if (stopped())
+        return {};
     Transcription result;
     result.ipa = words.join(QLatin1Char(' '));
     CodesResult codes = toCodes(result.ipa, keyboard);

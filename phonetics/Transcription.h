@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <functional>
 
 namespace Phonetics {
 
@@ -22,15 +23,26 @@ struct Transcription
     QString codes;       // the keyboard's codes, words separated by spaces
     QString ipa;         // the same as Unicode IPA
     QStringList dropped; // engine symbols with no nearest symbol on the keyboard
+    QString refusal;     // why the text was not transcribed, in French
     bool isEmpty() const { return codes.isEmpty(); }
 };
+
+// The most characters one request transcribes: beyond, the result would
+// take the window seconds to insert, and the user a long wait.
+inline constexpr qsizetype MaxTranscriptionChars = 100'000;
+
+// Why a text longer than that is refused, in French.
+QString tooLongForTranscription();
 
 // The text read as French (French keyboard) or as British English, Received
 // Pronunciation (English keyboard), clause by clause, so that liaisons come
 // as the engine makes them. Empty when the text has no letters or the engine
-// cannot serve the language. Calls the engine: keep long texts off the UI
-// thread.
-Transcription transcribe(QStringView text, Keyboard keyboard, SpeechEngine &engine);
+// cannot serve the language, or when `stop` (checked between calls to the
+// engine) or the program's end stopped it; refused with the reason beyond
+// MaxTranscriptionChars. Time and memory grow linearly with the text.
+// Calls the engine: keep long texts off the UI thread.
+Transcription transcribe(QStringView text, Keyboard keyboard, SpeechEngine &engine,
+                         const std::function<bool()> &stop = {});
 
 // One word as the engine wrote it, brought to the keyboard's symbols by the
 // rules; the spelling decides the rules that depend on it. The exceptions

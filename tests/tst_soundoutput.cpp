@@ -2,20 +2,28 @@
 // The program's own sound output against a real sound server: a private
 // PulseAudio with a null sink, whose monitor is recorded. What the player
 // says must reach the sink whole, the player must not call it done before
-// it was heard, and a stop must silence it. Skipped, with the reason, where
+// it was heard, and a stop must silence it. A server that stops answering
+// (SIGSTOP) must never hold up the caller's thread: the player tells there
+// is no sound output instead. Skipped, with the reason, where
 // PulseAudio's server or its recorder (pulseaudio, pulseaudio-utils) is not
 // installed.
 
+#include "phonetics/AudioOutput.h"
 #include "phonetics/SpeechPlayer.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QSemaphore>
 #include <QTest>
+#include <QTimer>
+#include <csignal>
+#include <thread>
 
 using Phonetics::Keyboard;
 using Phonetics::SpeechEngine;
@@ -170,6 +178,41 @@ private Q_SLOTS:
         const double after = audibleSeconds(m_recording.mid(atStop));
         qInfo("%.2f s of sound after the stop", after);
         QVERIFY2(after < 0.6, qPrintable(QString::number(after)));
+    }
+
+    void serverStopsAnswering()
+    {
+        const qint64 server = m_server.processId();
+        QCOMPARE(::kill(pid_t(server), SIGSTOP), 0);
+        // Lets the server go on after a while whatever happens, so that a
+        // player that waits on it fails here rather than hangs.
+        QSemaphore done;
+        std::thread watchdog([&done, server] {
+            done.tryAcquire(1, 15000);
+            ::kill(pid_t(server), SIGCONT);
+        });
+        const auto resume = qScopeGuard([&] {
+            done.release();
+            watchdog.join();
+        });
+
+        SpeechPlayer player;
+        QSignalSpy noOutput(&player, &SpeechPlayer::noAudioOutput);
+        // The longest the caller's event loop went without a turn.
+        QElapsedTimer sinceTick;
+        qint64 longestGap = 0;
+        QTimer ticking;
+        connect(&ticking, &QTimer::timeout, this, [&] {
+            longestGap = qMax(longestGap, sinceTick.restart());
+        });
+        sinceTick.start();
+        ticking.start(10);
+        player.speak({{SpeechEngine::Input::Text, Keyboard::French, u("Bonjour à tous.")}});
+        longestGap = qMax(longestGap, sinceTick.elapsed());
+        QVERIFY(noOutput.wait(10000));
+        QCOMPARE(noOutput[0][0].toString(), Phonetics::noSoundOutput());
+        QVERIFY(!player.isSpeaking());
+        QVERIFY2(longestGap < 1000, qPrintable(QString::number(longestGap)));
     }
 
 private:

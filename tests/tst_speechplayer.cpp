@@ -19,10 +19,13 @@
 #include <QDataStream>
 #include <QFile>
 #include <QSaveFile>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
+#include <atomic>
 #include <cmath>
 
 using Phonetics::AudioRecorder;
@@ -40,6 +43,40 @@ QString u(const char *utf8)
 {
     return QString::fromUtf8(utf8);
 }
+
+// A sound output like one whose server stopped answering: its start, or
+// every write, waits until the test lets it go.
+class HangingOutput final : public Phonetics::AudioOutput
+{
+public:
+    enum class Hang { Start, Takes };
+    struct Gate
+    {
+        QSemaphore open;
+        std::atomic<bool> entered = false;
+    };
+
+    HangingOutput(Hang hang, std::shared_ptr<Gate> gate)
+        : m_hang(hang)
+        , m_gate(std::move(gate))
+    {}
+
+    QString start(int) override
+    {
+        m_gate->entered = true;
+        if (m_hang == Hang::Start)
+            m_gate->open.acquire();
+        return {};
+    }
+    qsizetype room() const override { return m_hang == Hang::Takes ? 0 : 1 << 20; }
+    void write(const qint16 *, qsizetype) override {}
+    bool isDrained() const override { return false; }
+    void stop() override {}
+
+private:
+    Hang m_hang;
+    std::shared_ptr<Gate> m_gate;
+};
 
 // A run of a styled text: its font family ("" for the text font, a final
 // "*" for bold) and its text; "\n" alone starts a paragraph.
@@ -202,6 +239,8 @@ std::optional<Wav> readWav(const QString &path)
 
 } // namespace
 
+Q_DECLARE_METATYPE(HangingOutput::Hang)
+
 class TestSpeechPlayer : public QObject
 {
     Q_OBJECT
@@ -310,7 +349,19 @@ private Q_SLOTS:
         QTest::newRow("longSentence") << text << u("aaa bbb ccc ddd") << 8
                                       << QStringList{u("aaa bbb "), u("ccc ddd")};
         QTest::newRow("hugeWord") << text << u("abcdefghij") << 4
-                                  << QStringList{u("abcdefghij")};
+                                  << QStringList{u("abcd"), u("efgh"), u("ij")};
+        QTest::newRow("hugeNumber") << text << u("1").repeated(1'000'000) << 200
+                                    << QStringList(5000, u("1").repeated(200));
+        QTest::newRow("wordThenHugeWord") << text << u("ab cdefgh") << 4
+                                          << QStringList{u("ab "), u("cdef"), u("gh")};
+        // Never inside a character, nor between a letter and its accent.
+        QTest::newRow("surrogates") << text << u("a\U0001F600\U0001F600") << 2
+                                    << QStringList{u("a"), u("\U0001F600"), u("\U0001F600")};
+        QTest::newRow("marks") << text << u("abe\u0301cd") << 3
+                               << QStringList{u("ab"), u("e\u0301c"), u("d")};
+        QTest::newRow("hugePhoneticWord")
+            << SpeechEngine::Input::Mnemonics << u("bO~O~O~O~") << 4
+            << QStringList{u("bO~"), u("O~O~"), u("O~")};
         QTest::newRow("blank") << text << u("   \n ") << 200 << QStringList();
         QTest::newRow("mnemonicsByWord")
             << SpeechEngine::Input::Mnemonics << u("b|'a m|'a p|'a") << 8
@@ -436,10 +487,13 @@ private Q_SLOTS:
 
     void noSoundServer()
     {
-        // The program's own sound output, with no sound server to talk to.
+        // The program's own sound output, with no sound server to talk to:
+        // it opens on a thread of its own and tells why it cannot.
         const std::unique_ptr<Phonetics::AudioOutput> output = Phonetics::createAudioOutput();
-        const QString reason = output->start(22050);
-        QVERIFY2(reason.startsWith(u("Aucune sortie audio n'est disponible")), qPrintable(reason));
+        QCOMPARE(output->start(22050), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(!output->failure().isEmpty(), 5000);
+        const QString reason = output->failure();
+        QCOMPARE(reason, Phonetics::noSoundOutput());
         QCOMPARE(output->room(), 0);
         output->stop();
 
@@ -450,6 +504,64 @@ private Q_SLOTS:
         QVERIFY(noOutput.wait(5000));
         QCOMPARE(noOutput[0][0].toString(), reason);
         QVERIFY(!player.isSpeaking());
+    }
+
+    void serverStopsAnswering_data()
+    {
+        QTest::addColumn<HangingOutput::Hang>("hang");
+        QTest::newRow("atOpen") << HangingOutput::Hang::Start;
+        QTest::newRow("takesNothing") << HangingOutput::Hang::Takes;
+    }
+
+    void serverStopsAnswering()
+    {
+        // The output is opened and fed on a thread of its own: the player
+        // never waits on it, tells there is no sound output, and is free
+        // for the next request.
+        QFETCH(HangingOutput::Hang, hang);
+        CannedEngine engine;
+        auto gate = std::make_shared<HangingOutput::Gate>();
+        Phonetics::setAudioOutputFactory([hang, gate] {
+            return Phonetics::offThread([hang, gate] {
+                return std::make_unique<HangingOutput>(hang, gate);
+            }, 300, 300);
+        });
+        SpeechPlayer player;
+        QSignalSpy noOutput(&player, &SpeechPlayer::noAudioOutput);
+        int ticks = 0;
+        QTimer ticking;
+        connect(&ticking, &QTimer::timeout, this, [&ticks] { ++ticks; });
+        ticking.start(10);
+        player.speak({{SpeechEngine::Input::Text, Keyboard::French, u("oui")}});
+        QVERIFY(noOutput.wait(5000));
+        QCOMPARE(noOutput[0][0].toString(), Phonetics::noSoundOutput());
+        QVERIFY(gate->entered);
+        QVERIFY(!player.isSpeaking());
+        // The window's loop ran all along.
+        QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
+        gate->open.release(100);
+
+        AudioRecorder recorder;
+        Phonetics::setAudioOutputFactory(recorder.factory());
+        player.speak({{SpeechEngine::Input::Text, Keyboard::French, u("non")}});
+        QVERIFY(waitDone(player));
+        QCOMPARE(recorder.takes().size(), 1);
+    }
+
+    void pieceSamplesBounded()
+    {
+        // A piece the engine would go on saying for ever is cut short, and
+        // what follows it is still said.
+        Canned canned;
+        canned.player.speak({{SpeechEngine::Input::Text, Keyboard::French, u("endless")},
+                             {SpeechEngine::Input::Mnemonics, Keyboard::French, u("bOZur")}});
+        QVERIFY(waitDone(canned.player));
+        QCOMPARE(canned.takes().size(), 1);
+        const qsizetype made = canned.takes()[0].samples.size();
+        QVERIFY2(made <= qsizetype(60) * CannedEngine::Rate, qPrintable(QString::number(made)));
+        QVERIFY2(made >= qsizetype(10) * CannedEngine::Rate, qPrintable(QString::number(made)));
+        QCOMPARE(canned.engine.said().size(), 2);
+        QCOMPARE(canned.engine.said()[1].input, u("bOZur"));
     }
 
     void exampleWords_data()

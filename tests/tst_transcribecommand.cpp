@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // "Transcrire" in the main window: what it inserts and where, in which font,
 // as one undo step; the word at the caret; phonetic text left out; a window
-// that stays responsive while the engine works; a missing engine explained.
+// that stays responsive while the engine works; a missing engine, a failing
+// worker and a selection too long explained.
 // The first tests go through the real engine (skipped, with the reason,
 // where espeak-ng's data is missing), the others through canned output.
 
@@ -24,6 +25,8 @@
 #include <QTimer>
 
 using Phonetics::Keyboard;
+
+Q_DECLARE_METATYPE(CannedEngine::Failure)
 
 namespace {
 
@@ -313,6 +316,64 @@ private Q_SLOTS:
         QVERIFY(command()->isEnabled());
         showKeyboard(Keyboard::French);
         QVERIFY(!command()->isEnabled());
+    }
+
+    void workerFailureTold_data()
+    {
+        QTest::addColumn<CannedEngine::Failure>("failure");
+        QTest::addColumn<QString>("told");
+        QTest::addRow("memory") << CannedEngine::Failure::Memory
+                                << u("La mémoire manque pour transcrire ce texte : "
+                                     "transcrivez-le par parties.");
+        QTest::addRow("other") << CannedEngine::Failure::Other
+                               << u("Le moteur vocal (espeak-ng) n'a pas pu transcrire ce texte.");
+    }
+
+    void workerFailureTold()
+    {
+        QFETCH(CannedEngine::Failure, failure);
+        QFETCH(QString, told);
+        CannedEngine engine;
+        engine.throwOn(u("chien"), failure);
+        engine.answer(Keyboard::French, u("chat"), u("ʃˈa"));
+        showKeyboard(Keyboard::French);
+        type(u("chien"));
+        m_field->selectAll();
+        command()->trigger();
+        QMessageBox *box = nullptr;
+        QTRY_VERIFY((box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())));
+        QCOMPARE(box->objectName(), u("AlerteTranscrire"));
+        QCOMPARE(box->informativeText(), told);
+        QVERIFY(!m_window->isTranscribing());
+        box->close();
+        QCOMPARE(m_field->contents(), u("chien"));
+        // Nothing is broken: the next request is served.
+        QVERIFY(command()->isEnabled());
+        type(u("chat"));
+        m_field->selectAll();
+        transcribe();
+        QCOMPARE(m_field->contents(), u("chat [Ha]"));
+    }
+
+    void longSelectionRefused()
+    {
+        // A million characters of English words with no punctuation: told at
+        // once, the engine never asked, the text as it was.
+        CannedEngine engine;
+        showKeyboard(Keyboard::English);
+        const QString text = u("the cat sat on the mat ").repeated(1'000'000 / 23 + 1).left(1'000'000);
+        type(u("x"));
+        m_field->setContents(text);
+        m_field->selectAll();
+        command()->trigger();
+        QVERIFY(!m_window->isTranscribing());
+        QMessageBox *box = nullptr;
+        QTRY_VERIFY((box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())));
+        QVERIFY2(box->informativeText().startsWith(u("La sélection est trop longue")),
+                 qPrintable(box->informativeText()));
+        box->close();
+        QVERIFY(engine.asked().isEmpty());
+        QCOMPARE(m_field->contents(), text);
     }
 };
 

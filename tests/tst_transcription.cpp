@@ -23,6 +23,27 @@ QString u(const char *utf8)
     return QString::fromUtf8(utf8).normalized(QString::NormalizationForm_C);
 }
 
+// The program's engine, noting the longest text it is asked to read.
+class MeasuringEngine final : public Phonetics::SpeechEngine
+{
+public:
+    qsizetype longestWords = 0;
+    int asked = 0;
+
+    QString unavailableReason(Keyboard language) override
+    {
+        return Phonetics::speechEngine().unavailableReason(language);
+    }
+    QString toIpa(QStringView text, Keyboard language) override
+    {
+        ++asked;
+        longestWords = qMax(longestWords, text.split(QLatin1Char(' '), Qt::SkipEmptyParts).size());
+        return Phonetics::speechEngine().toIpa(text, language);
+    }
+    bool synthesize(QStringView, Input, Keyboard, const SampleSink &) override { return false; }
+    int sampleRate() override { return 0; }
+};
+
 } // namespace
 
 class TestTranscription : public QObject
@@ -221,6 +242,69 @@ private Q_SLOTS:
         engine.answer(Keyboard::French, u("oui"), u("wi"));
         engine.setUnavailable(Keyboard::French, u("pas de voix"));
         QVERIFY(Phonetics::transcribe(u("oui"), Keyboard::French, engine).isEmpty());
+    }
+
+    void longClauseInBoundedRuns()
+    {
+        // Thousands of words with no punctuation, and the engine running
+        // small words together ("on the"), so that words and its IPA must be
+        // aligned: the engine is only ever asked a bounded run of them.
+        const QString reason = Phonetics::speechEngine().unavailableReason(Keyboard::English);
+        if (!reason.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("espeak-ng unusable here: ") + reason));
+        const QString sentence = u("the cat sat on the mat and looked at the birds ");
+        const QString text = sentence.repeated(300);
+        const qsizetype wordCount = text.split(QLatin1Char(' '), Qt::SkipEmptyParts).size();
+        MeasuringEngine engine;
+        const Phonetics::Transcription result =
+            Phonetics::transcribe(text, Keyboard::English, engine);
+        QVERIFY2(engine.longestWords <= 100, qPrintable(QString::number(engine.longestWords)));
+        // One transcription for every word, the words as said alone.
+        const QStringList words = result.ipa.split(QLatin1Char(' '));
+        QCOMPARE(words.size(), wordCount);
+        QCOMPARE(words.mid(0, 11).join(QLatin1Char(' ')),
+                 u("ðə kæt sæt ɒn ðə mæt ænd lʊkt æt ðə bɜːdz"));
+        QCOMPARE(words.mid(words.size() - 11).join(QLatin1Char(' ')),
+                 u("ðə kæt sæt ɒn ðə mæt ænd lʊkt æt ðə bɜːdz"));
+    }
+
+    void refusedBeyondTheLimit_data()
+    {
+        QTest::addColumn<qsizetype>("size");
+        QTest::addColumn<bool>("refused");
+        QTest::addRow("at the limit") << Phonetics::MaxTranscriptionChars << false;
+        QTest::addRow("one more") << Phonetics::MaxTranscriptionChars + 1 << true;
+        QTest::addRow("a million") << qsizetype(1'000'000) << true;
+    }
+
+    void refusedBeyondTheLimit()
+    {
+        QFETCH(qsizetype, size);
+        QFETCH(bool, refused);
+        CannedEngine engine;
+        const QString text = u("chat ").repeated(size / 5 + 1).left(size);
+        const Phonetics::Transcription result =
+            Phonetics::transcribe(text, Keyboard::French, engine);
+        QCOMPARE(!result.refusal.isEmpty(), refused);
+        QCOMPARE(engine.asked().isEmpty(), refused);
+        if (refused) {
+            QVERIFY(result.isEmpty());
+            QVERIFY2(result.refusal.startsWith(u("La sélection est trop longue")),
+                     qPrintable(result.refusal));
+        }
+    }
+
+    void stopsBetweenRuns()
+    {
+        CannedEngine engine;
+        const QString text = u("chat ").repeated(5000);
+        // Stopped once the engine read its first run of words (each of which
+        // it then reads alone, as its answer does not align).
+        const Phonetics::Transcription result = Phonetics::transcribe(
+            text, Keyboard::French, engine, [&] { return !engine.asked().isEmpty(); });
+        QVERIFY(result.isEmpty());
+        QVERIFY(result.refusal.isEmpty());
+        QVERIFY2(engine.asked().size() < 200, qPrintable(QString::number(engine.asked().size())));
     }
 
     void realEngine_data()

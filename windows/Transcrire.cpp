@@ -2,9 +2,11 @@
 // "Transcrire": the suggested transcription of the selected words, inserted
 // after them in the shown keyboard's codes. The engine works on a worker
 // thread, so a long selection never freezes the window; the result comes
-// back to the UI thread, which inserts it as one undo step.
+// back to the UI thread, which inserts it as one undo step. What the worker
+// cannot do (a selection too long, memory lacking) is told, never thrown.
 
 #include "keyboard/KeyTable.h"
+#include "phonetics/BackgroundWork.h"
 #include "phonetics/SpeechEngine.h"
 #include "phonetics/Transcription.h"
 #include "windows/FntrKlavoria.h"
@@ -17,6 +19,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QtConcurrent/QtConcurrentRun>
+#include <new>
 
 namespace {
 
@@ -27,7 +30,32 @@ struct Outcome
     int page;       // the keyboard shown when the command was given
     QString reason; // the engine cannot serve its language
     QString codes;  // empty when the words had no letters
+    QString failure; // why this request gave nothing, in French
 };
+
+QString memoryLacking()
+{
+    return QStringLiteral("La mémoire manque pour transcrire ce texte : "
+                          "transcrivez-le par parties.");
+}
+
+QString engineFailed()
+{
+    return QStringLiteral("Le moteur vocal (espeak-ng) n'a pas pu transcrire ce texte.");
+}
+
+// Told without holding up typing; the command stays available.
+void tellFailure(QWidget *window, const QString &failure)
+{
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Transcrire"),
+                                QStringLiteral("La transcription est impossible."),
+                                QMessageBox::Ok, window);
+    box->setObjectName(QStringLiteral("AlerteTranscrire"));
+    box->setInformativeText(failure);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->open();
+}
 
 // The delimiters a transcription stands between on each keyboard.
 struct Delimiters
@@ -115,6 +143,10 @@ void FntrKlavoria::PhonetiqueTranscrire()
     const int start = cursor.selectionStart();
     const int end = cursor.selectionEnd();
     const QString text = ordinaryText(*m_champTexte->document(), start, end);
+    if (text.size() > Phonetics::MaxTranscriptionChars) {
+        tellFailure(this, Phonetics::tooLongForTranscription());
+        return;
+    }
 
     // A cursor on the document follows the words through any edit made
     // while the engine works.
@@ -131,13 +163,24 @@ void FntrKlavoria::PhonetiqueTranscrire()
         const Outcome outcome = watcher->result();
         watcher->deleteLater();
         transcriptionDone(outcome.page, outcome.reason, outcome.codes);
+        if (!outcome.failure.isEmpty())
+            tellFailure(this, outcome.failure);
     });
-    watcher->setFuture(QtConcurrent::run([page, text, keyboard] {
-        Phonetics::SpeechEngine &engine = Phonetics::speechEngine();
-        const QString reason = engine.unavailableReason(keyboard);
-        if (!reason.isEmpty())
-            return Outcome{page, reason, {}};
-        return Outcome{page, {}, Phonetics::transcribe(text, keyboard, engine).codes};
+    // Not Qt's global pool: the program's end would wait for it.
+    watcher->setFuture(QtConcurrent::run(Phonetics::backgroundPool(), [page, text, keyboard] {
+        const Phonetics::BackgroundTask task;
+        try {
+            Phonetics::SpeechEngine &engine = Phonetics::speechEngine();
+            const QString reason = engine.unavailableReason(keyboard);
+            if (!reason.isEmpty())
+                return Outcome{page, reason, {}, {}};
+            const Phonetics::Transcription result = Phonetics::transcribe(text, keyboard, engine);
+            return Outcome{page, {}, result.codes, result.refusal};
+        } catch (const std::bad_alloc &) {
+            return Outcome{page, {}, {}, memoryLacking()};
+        } catch (...) {
+            return Outcome{page, {}, {}, engineFailed()};
+        }
     }));
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The default sound output through Qt Multimedia, built as a module of its
-// own and loaded on first use (see AudioOutput.h).
+// own and loaded on first use (see AudioOutput.h). Its calls may wait on the
+// sound server: the program makes and uses it on a thread of its own.
 
 #include "phonetics/AudioOutput.h"
 #include "phonetics/SoundOutputModule.h"
@@ -16,12 +17,6 @@ namespace {
 // busy moment of the UI thread, which feeds it.
 constexpr int BufferMilliseconds = 250;
 
-QString noOutput()
-{
-    return QStringLiteral("Aucune sortie audio n'est disponible : vérifiez le son de "
-                          "l'ordinateur (haut-parleurs, casque, serveur de son).");
-}
-
 class SoundOutput final : public Phonetics::AudioOutput
 {
 public:
@@ -32,19 +27,19 @@ public:
         stop();
         const QAudioDevice device = QMediaDevices::defaultAudioOutput();
         if (device.isNull())
-            return noOutput();
+            return Phonetics::noSoundOutput();
         QAudioFormat format;
         format.setSampleRate(sampleRate);
         format.setChannelCount(1);
         format.setSampleFormat(QAudioFormat::Int16);
         if (!device.isFormatSupported(format))
-            return noOutput();
+            return Phonetics::noSoundOutput();
         m_sink = std::make_unique<QAudioSink>(device, format);
         m_sink->setBufferSize(format.bytesForDuration(BufferMilliseconds * 1000));
         m_device = m_sink->start();
         if (!m_device || m_sink->error() != QAudio::NoError) {
             stop();
-            return noOutput();
+            return Phonetics::noSoundOutput();
         }
         return {};
     }

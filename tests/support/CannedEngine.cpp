@@ -2,6 +2,8 @@
 #include "support/CannedEngine.h"
 
 #include <QThread>
+#include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -49,6 +51,12 @@ void CannedEngine::release()
     m_released.release(1000);
 }
 
+void CannedEngine::throwOn(const QString &text, Failure failure)
+{
+    const QMutexLocker lock(&m_mutex);
+    m_throwOn.insert(text, failure);
+}
+
 QStringList CannedEngine::asked() const
 {
     const QMutexLocker lock(&m_mutex);
@@ -72,6 +80,11 @@ QString CannedEngine::toIpa(QStringView text, Phonetics::Keyboard language)
     if (holding)
         m_released.tryAcquire(1, 5000); // a caller on the UI thread would hang for ever
     const QMutexLocker lock(&m_mutex);
+    if (const auto failure = m_throwOn.constFind(text.toString()); failure != m_throwOn.cend()) {
+        if (*failure == Failure::Memory)
+            throw std::bad_alloc();
+        throw std::runtime_error("canned failure");
+    }
     if (!m_reasons[index(language)].isEmpty())
         return {};
     return m_answers[index(language)].value(text.toString());
@@ -97,6 +110,11 @@ bool CannedEngine::synthesize(QStringView input, Input kind, Phonetics::Keyboard
     for (int i = 0; i < SamplesPerCall; ++i)
         block[i] = qint16((i % 100) * 200 - 10000);
     bool go = sink(block.constData(), block.size(), {});
+    if (input.startsWith(QLatin1String("endless"))) {
+        for (qsizetype made = SamplesPerCall; go && made < MostSamples; made += SamplesPerCall)
+            go = sink(block.constData(), block.size(), {});
+        return true;
+    }
     if (!input.startsWith(QLatin1String("long")))
         return true;
     // Goes on until told to stop, as a very long text would; polls the

@@ -5,7 +5,8 @@
 // lives. It can hold its answers back until released, as a slow engine on a
 // long text would. Its synthesis records what it is asked to say and makes
 // one known block of samples; an input starting with "long" then goes on
-// until the caller stops it.
+// until the caller stops it, polling with empty blocks; one starting with
+// "endless" makes full blocks until the caller stops it (or MostSamples).
 
 #include "phonetics/SpeechEngine.h"
 
@@ -28,6 +29,10 @@ public:
     void hold();
     void release();
 
+    // toIpa of this text throws: memory lacking, or any other exception.
+    enum class Failure { Memory, Other };
+    void throwOn(const QString &text, Failure failure);
+
     // The texts asked for, in order.
     QStringList asked() const;
 
@@ -39,6 +44,7 @@ public:
     };
     static constexpr int Rate = 16000;
     static constexpr int SamplesPerCall = 1600;
+    static constexpr qsizetype MostSamples = 20'000'000;
     // What synthesize() was asked, in order.
     QList<Said> said() const;
     // True while a "long" input is being synthesised.
@@ -57,6 +63,7 @@ private:
     QHash<QString, QString> m_answers[2];
     QString m_reasons[2];
     QStringList m_asked;
+    QHash<QString, Failure> m_throwOn;
     QList<Said> m_said;
     std::atomic<bool> m_inLong = false;
     std::atomic<int> m_stoppedLong = 0;
