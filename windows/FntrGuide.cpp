@@ -18,7 +18,7 @@
 namespace {
 
 // A reader's window, unlike the program's fixed ones: it may be resized.
-constexpr QSize InitialSize(640, 560);
+constexpr QSize InitialSize(780, 620);
 
 QPointer<FntrGuide> &theWindow()
 {
