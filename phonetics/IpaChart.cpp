@@ -345,6 +345,17 @@ void IpaChartFilter::setQuery(const QString &text)
     invalidateFilter();
 }
 
+QVariant IpaChartFilter::data(const QModelIndex &index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid())
+        return QSortFilterProxyModel::data(index, role);
+    const int row = mapToSource(index).row();
+    if (row < 0 || row >= ipaChart().symbols.size())
+        return {};
+    const IpaSymbol &symbol = ipaChart().symbols[row];
+    return symbol.shown() + QStringLiteral("\u2003") + symbol.french;
+}
+
 bool IpaChartFilter::filterAcceptsRow(int sourceRow, const QModelIndex &) const
 {
     // The chart's own rows: no model data to go through.

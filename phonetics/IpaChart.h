@@ -121,7 +121,8 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 };
 
-// The matches of a query, in chart order.
+// The matches of a query, in chart order, over an IpaChartModel. Each
+// match shows its symbol and its French name.
 class IpaChartFilter : public QSortFilterProxyModel
 {
     Q_OBJECT
@@ -129,6 +130,7 @@ class IpaChartFilter : public QSortFilterProxyModel
 public:
     explicit IpaChartFilter(QObject *parent = nullptr);
     void setQuery(const QString &text);
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;

@@ -222,6 +222,20 @@ QString toMnemonics(QStringView ipa, Keyboard language)
     return out;
 }
 
+std::optional<SymbolSound> soundOfSymbol(QStringView ipa)
+{
+    QString symbol = ipa.toString().normalized(QString::NormalizationForm_C);
+    // The tables write IPA's "ɡ" as the keyboards' "g".
+    symbol.replace(QChar(0x0261), QLatin1Char('g'));
+    for (const Keyboard language : {Keyboard::French, Keyboard::English}) {
+        const Row *row = lookup(language).rows.value(symbol);
+        // A length mark alone lengthens nothing.
+        if (row && row->kind != Kind::Length)
+            return SymbolSound{language, toMnemonics(symbol, language)};
+    }
+    return std::nullopt;
+}
+
 QString mnemonicsOfCodes(QStringView codes, Keyboard keyboard)
 {
     return toMnemonics(toUnicode(codes, keyboard), keyboard);

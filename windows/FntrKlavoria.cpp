@@ -9,6 +9,7 @@
 #include "windows/ControlPlaces.h"
 #include "windows/FntrAPropos.h"
 #include "windows/FntrPreferences.h"
+#include "windows/FntrTableauAPI.h"
 #include "windows/RecoveryGuard.h"
 #include "windows/SpeechCommands.h"
 #include "workspace/ChampTexte.h"
@@ -327,6 +328,18 @@ void FntrKlavoria::AProposDe()
 void FntrKlavoria::FichierPreferences()
 {
     FntrPreferences::obtain()->showFront();
+}
+
+void FntrKlavoria::PhonetiqueTableauAPI()
+{
+    FntrTableauAPI::obtain()->showFront();
+}
+
+void FntrKlavoria::insertIpaSymbol(const QString &symbol)
+{
+    m_champTexte->insertIpa(symbol, toolbarAttributes());
+    m_champTexte->setFocus(Qt::OtherFocusReason);
+    m_champTexte->ensureCursorVisible();
 }
 
 void FntrKlavoria::PhonetiqueEcouter()

@@ -77,6 +77,11 @@ public:
     bool isTranscribing() const;
 
     void PhonetiqueEcouter();
+    // "Tableau de l'API" (windows/FntrTableauAPI), built on first use.
+    void PhonetiqueTableauAPI();
+    // A symbol of the chart at the caret, in the IPA font and the toolbar's
+    // look; the field stays this window's focus.
+    void insertIpaSymbol(const QString &symbol);
 
     // The menu bar's "Écouter": the window runs it and offers it in the text
     // field's context menu.
