@@ -355,6 +355,34 @@ private Q_SLOTS:
         QCOMPARE(m_window->focusWidget(), m_field);
     }
 
+    void everySymbolReachableByArrows()
+    {
+        FntrTableauAPI *chart = openChart();
+        QVERIFY(QTest::qWaitForWindowActive(chart));
+        const QList<QToolButton *> all =
+            chart->findChildren<QToolButton *>(QRegularExpression(u("^Symbole_")));
+        QSet<QToolButton *> reached{button(chart, u("p"))};
+        QList<QToolButton *> todo{button(chart, u("p"))};
+        while (!todo.isEmpty()) {
+            QToolButton *from = todo.takeFirst();
+            for (const Qt::Key key : {Qt::Key_Right, Qt::Key_Down, Qt::Key_Left, Qt::Key_Up}) {
+                from->setFocus();
+                QTest::keyClick(from, key);
+                auto *to = qobject_cast<QToolButton *>(chart->focusWidget());
+                if (to && !reached.contains(to)) {
+                    reached.insert(to);
+                    todo.append(to);
+                }
+            }
+        }
+        QStringList missed;
+        for (QToolButton *found : all) {
+            if (!reached.contains(found))
+                missed.append(found->accessibleDescription());
+        }
+        QVERIFY2(missed.isEmpty(), qPrintable(missed.join(u(" "))));
+    }
+
     void listenMenu_data()
     {
         QTest::addColumn<QString>("symbol");
