@@ -4,7 +4,9 @@
 // font itself; and search by name, keyword, symbol and code point.
 
 #include "phonetics/IpaChart.h"
+#include "phonetics/PhonemeMnemonics.h"
 #include "phonetics/PhoneticText.h"
+#include "phonetics/SpeechEngine.h"
 
 #include <QApplication>
 #include <QFont>
@@ -91,6 +93,7 @@ private Q_SLOTS:
     void search_data();
     void search();
     void filterModel();
+    void soundsHeardAsWritten();
 };
 
 void TestIpaChart::sections_data()
@@ -315,6 +318,42 @@ void TestIpaChart::filterModel()
     QCOMPARE(first.data(Qt::AccessibleDescriptionRole).toString(), u("m"));
     filter.setQuery(QString());
     QCOMPARE(filter.rowCount(), ipaChart().symbols.size());
+}
+
+void TestIpaChart::soundsHeardAsWritten()
+{
+    // Each symbol the chart offers to hear, through the real engine: the
+    // phonemes it reports it said are the symbol (a length mark may follow).
+    Phonetics::SpeechEngine &engine = Phonetics::speechEngine();
+    for (const auto language : {Phonetics::Keyboard::French, Phonetics::Keyboard::English}) {
+        const QString reason = engine.unavailableReason(language);
+        if (!reason.isEmpty())
+            QSKIP(qPrintable(u("espeak-ng unusable here: ") + reason));
+    }
+    // Said with the nearest sound the voice has, as the keyboards' table says.
+    const QSet<QString> nearest = {u("ʀ"), u("ɥ"), u("ɜ"), u("ɑ")};
+    int heard = 0;
+    for (const Phonetics::IpaSymbol &symbol : ipaChart().symbols) {
+        const auto sound = Phonetics::soundOfSymbol(symbol.symbol);
+        if (!sound)
+            continue;
+        ++heard;
+        QString said;
+        QVERIFY(engine.synthesize(sound->mnemonics, Phonetics::SpeechEngine::Input::Mnemonics,
+                                  sound->language,
+                                  [&said](const qint16 *, qsizetype,
+                                          const QList<Phonetics::SpeechEngine::Phoneme> &phonemes) {
+                                      for (const auto &phoneme : phonemes)
+                                          said += phoneme.ipa;
+                                      return true;
+                                  }));
+        said.remove(QChar(0x02C8)).remove(QChar(0x02D0));
+        if (nearest.contains(symbol.symbol))
+            continue;
+        QVERIFY2(said == symbol.symbol, qPrintable(symbol.symbol + u(" said ") + said));
+    }
+    // The keyboards' sounds and the chart's own ones.
+    QVERIFY2(heard >= 60, qPrintable(QString::number(heard)));
 }
 
 QTEST_MAIN(TestIpaChart)

@@ -390,6 +390,8 @@ private Q_SLOTS:
         QTest::newRow("ʃ") << u("ʃ") << true;
         QTest::newRow("ɡ") << u("ɡ") << true;
         QTest::newRow("θ") << u("θ") << true;
+        QTest::newRow("ʔ") << u("ʔ") << true;
+        QTest::newRow("r") << u("r") << true;
         QTest::newRow("ʘ") << u("ʘ") << false;
         QTest::newRow("mark") << u("\u0325") << false;
     }
