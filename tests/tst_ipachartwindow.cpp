@@ -246,6 +246,8 @@ private Q_SLOTS:
                                                   << u("ab̃") << 3 << 1;
         QTest::newRow("leftward selection") << u("ab") << -1 << 2 << 0 << u("\u0303")
                                             << u("ab̃") << 3 << 1;
+        QTest::newRow("after a line break") << u("a\u2028") << -1 << 2 << 2 << u("\u0303")
+                                            << u("a\n\u0303") << 0 << 2;
         QTest::newRow("nothing before") << u("") << -1 << 0 << 0 << u("\u0303") << u("\u0303") << 0 << 0;
     }
 
@@ -275,9 +277,13 @@ private Q_SLOTS:
         QCOMPARE(m_field->textCursor().selectedText().size(), selectedLength);
         // The base and its mark are drawn by one font: the IPA font.
         QCOMPARE(formatAt(m_field, base).fontFamilies().toStringList(), Phonetics::ipaFamilies());
+        // What comes before the base is left as it was.
+        if (base > 0)
+            QCOMPARE(formatAt(m_field, base - 1).fontFamilies(), original.fontFamilies());
         if (!before.isEmpty()) {
             m_field->undo();
-            QCOMPARE(m_field->contents(), before);
+            // The field's text shows a line break as "\n".
+            QCOMPARE(m_field->contents(), QString(before).replace(QChar::LineSeparator, u'\n'));
             QCOMPARE(formatAt(m_field, 0).fontFamilies(), original.fontFamilies());
             QVERIFY(!m_field->document()->isUndoAvailable());
         }

@@ -173,8 +173,8 @@ void ChampTexte::insertIpa(const QString &symbol, QTextCharFormat attributes)
     const int position = selected ? cursor.selectionEnd() : cursor.position();
     const QTextBlock block = document()->findBlock(position);
     const auto at = [this](int i) { return document()->characterAt(i); };
-    if (position <= block.position()) {
-        // Nothing to join in this paragraph: the mark stands alone.
+    if (position <= block.position() || at(position - 1) == QChar::LineSeparator) {
+        // Nothing to join on this line: the mark stands alone.
         cursor.setPosition(position);
         cursor.insertText(symbol, attributes);
         if (!selected)
