@@ -225,6 +225,8 @@ void TestIpaChart::names_data()
     QTest::newRow("ɡ") << u("ɡ") << u("occlusive vélaire voisée") << u("voiced velar plosive");
     QTest::newRow("ə") << u("ə") << u("voyelle moyenne centrale") << u("mid central vowel");
     QTest::newRow("y") << u("y") << u("voyelle fermée antérieure arrondie") << u("close front rounded vowel");
+    QTest::newRow("æ") << u("æ") << u("voyelle pré-ouverte antérieure non arrondie")
+                       << u("near-open front unrounded vowel");
     QTest::newRow("ɓ") << u("ɓ") << u("implosive bilabiale voisée") << u("voiced bilabial implosive");
     QTest::newRow("˥") << u("˥") << u("lettre de ton extra-haut") << u("extra high tone letter");
     QTest::newRow("ʭ") << u("ʭ") << u("percussive bidentale") << u("bidental percussive");
@@ -276,6 +278,7 @@ void TestIpaChart::search_data()
     QTest::newRow("keyword coup de glotte") << u("coup de glotte") << u("ʔ ʕ");
     QTest::newRow("keyword approximante") << u("approximante latérale palatale") << u("ʎ");
     QTest::newRow("stress") << u("accent primaire") << u("ˈ");
+    QTest::newRow("hyphenated word") << u("pre fermee arrondie") << u("ɪ ʏ ʊ");
     QTest::newRow("devoiced") << u("dévoisé") << u("\u0325 \u030A");
     QTest::newRow("symbol") << u("ʃ") << u("ʃ ɧ");
     QTest::newRow("combining symbol") << u("\u0303") << u("\u0303");
