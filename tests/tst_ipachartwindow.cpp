@@ -4,13 +4,16 @@
 // step, diacritics joining the character before the caret, search, the
 // keyboard inside the chart, and "Écouter" on a symbol.
 
+#include "support/CannedEngine.h"
 #include "support/TestSupport.h"
 
 #include "app/MenuBar1.h"
 #include "phonetics/IpaChart.h"
+#include "phonetics/PhonemeMnemonics.h"
 #include "phonetics/PhoneticText.h"
 #include "windows/FntrKlavoria.h"
 #include "windows/FntrTableauAPI.h"
+#include "windows/SpeechCommands.h"
 #include "workspace/ChampTexte.h"
 
 #include <QAction>
@@ -420,6 +423,26 @@ private Q_SLOTS:
             QCOMPARE(listen->toolTip(), FntrTableauAPI::whyNotListenable(symbol));
         menu->close();
         delete menu;
+    }
+
+    void listenSaysTheSymbol()
+    {
+        CannedEngine engine;
+        FntrTableauAPI *chart = openChart();
+        Q_EMIT button(chart, u("ʔ"))->customContextMenuRequested(QPoint(2, 2));
+        auto *menu = chart->findChild<QMenu *>(u("MenuSymbole"));
+        QVERIFY(menu);
+        menu->findChild<QAction *>(u("SymboleEcouter"))->trigger();
+        QTRY_VERIFY(!engine.said().isEmpty());
+        const CannedEngine::Said said = engine.said().first();
+        QCOMPARE(said.kind, Phonetics::SpeechEngine::Input::Mnemonics);
+        QCOMPARE(said.input, Phonetics::soundOfSymbol(u("ʔ"))->mnemonics);
+        QCOMPARE(said.input, u("?"));
+        m_window->speechCommands()->player()->stop();
+        menu->close();
+        delete menu;
+        // The window waits for its speech worker; the engine must outlive it.
+        TestSupport::resetProgramState();
     }
 };
 
