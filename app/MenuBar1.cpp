@@ -48,6 +48,10 @@ void MenuBar1::attachToMainWindows()
         connect(copyUnicode, &QAction::triggered, window, &FntrKlavoria::CopierAPIUnicode);
         if (auto *field = window->findChild<ChampTexte *>(QStringLiteral("ChampTexte")))
             field->addContextAction(copyUnicode);
+        QAction *chart = bar->item(QStringLiteral("PhonetiqueTableauAPI"));
+        connect(chart, &QAction::triggered, window, &FntrKlavoria::PhonetiqueTableauAPI);
+        if (auto *field = window->findChild<ChampTexte *>(QStringLiteral("ChampTexte")))
+            field->addContextAction(chart);
         QAction *typing = bar->item(QStringLiteral("SaisiePhonetique"));
         typing->setChecked(window->phoneticTyping());
         connect(typing, &QAction::toggled, window, &FntrKlavoria::setPhoneticTyping);
@@ -124,6 +128,9 @@ MenuBar1::MenuBar1(QWidget *parent)
     // Run by the main window (setListenCommand).
     addItem(phoneticMenu, "PhonetiqueEcouter", QStringLiteral("Écouter"),
             QKeySequence(Qt::CTRL | Qt::Key_E), QAction::NoRole);
+    // The whole IPA chart, for symbols the keyboards do not have.
+    addItem(phoneticMenu, "PhonetiqueTableauAPI", QStringLiteral("Tableau de l'API"),
+            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A), QAction::NoRole);
     // Checked while typed codes go in as phonetic symbols (the main window's).
     addItem(phoneticMenu, "SaisiePhonetique", QStringLiteral("Saisie phonétique"),
             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), QAction::NoRole)

@@ -14,7 +14,9 @@
 #include "phonetics/PhoneticText.h"
 #include "settings/Module1.h"
 #include "windows/FntrKlavoria.h"
+#include "phonetics/IpaChart.h"
 #include "windows/FntrPreferences.h"
+#include "windows/FntrTableauAPI.h"
 #include "workspace/ChampTexte.h"
 #include "workspace/TextRecovery.h"
 
@@ -28,7 +30,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
 #include <QLabel>
 #include <QMenuBar>
 #include <QRadioButton>
@@ -46,6 +53,7 @@
 #include <QTextDocumentFragment>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QVBoxLayout>
 #include <QWindow>
 
 #include <algorithm>
@@ -861,6 +869,126 @@ void largeTextCase(int reps, int warmup)
         std::exit(1);
 }
 
+// "Tableau de l'API" opened (built, shown, exposed) against a plain dialog
+// holding as many buttons in the same font, in a grid.
+void chartCase(int reps, int warmup)
+{
+    Module1::TestPolices();
+    Module1::LirePrefs();
+    FntrKlavoria *window = FntrKlavoria::obtain();
+    window->move(0, 0);
+    window->showFront();
+    waitExposed(window);
+    const auto &symbols = Phonetics::ipaChart().symbols;
+    std::printf("INFO chart symbols=%d\n", int(symbols.size()));
+    QFont font;
+    font.setFamilies(Phonetics::ipaFamilies());
+    font.setPointSize(16);
+
+    // The baseline window takes the chart window's size: as many pixels.
+    FntrTableauAPI::obtain()->showFront();
+    waitExposed(FntrTableauAPI::existing());
+    const QSize size = FntrTableauAPI::existing()->size();
+    std::printf("INFO chart window=%dx%d\n", size.width(), size.height());
+
+    std::unique_ptr<QDialog> plain;
+    measure("chart",
+            Side{.prepare = [] { delete FntrTableauAPI::existing(); settle(); },
+                 .run =
+                     [] {
+                         FntrTableauAPI *chart = FntrTableauAPI::obtain();
+                         chart->move(BaselinePlace);
+                         chart->showFront();
+                         waitExposed(chart);
+                     }},
+            Side{.prepare = [&plain] { plain.reset(); settle(); },
+                 .run =
+                     [&] {
+                         plain = std::make_unique<QDialog>(window);
+                         plain->setFont(font);
+                         auto *grid = new QGridLayout(plain.get());
+                         for (int i = 0; i < symbols.size(); ++i)
+                             grid->addWidget(new QPushButton(symbols[i].shown()), i / 16, i % 16);
+                         plain->resize(size);
+                         plain->move(BaselinePlace);
+                         bringToFront(plain.get());
+                         waitExposed(plain.get());
+                     }},
+            reps, warmup);
+    // Where the time goes: building the window, then showing it.
+    delete FntrTableauAPI::existing();
+    settle();
+    QElapsedTimer timer;
+    timer.start();
+    FntrTableauAPI *chart = FntrTableauAPI::obtain();
+    const double built = double(timer.nsecsElapsed()) / 1e6;
+    chart->showFront();
+    waitExposed(chart);
+    settle();
+    std::printf("INFO chart build ms=%.2f shown ms=%.2f\n", built,
+                double(timer.nsecsElapsed()) / 1e6 - built);
+    delete FntrTableauAPI::existing();
+    plain.reset();
+    delete FntrKlavoria::existing();
+    settle();
+}
+
+// One key typed in the chart's search field, the matches shown, against a
+// QSortFilterProxyModel filtering the same names and keywords as a list view
+// shows them.
+void chartSearchCase(int reps, int warmup)
+{
+    Module1::TestPolices();
+    Module1::LirePrefs();
+    FntrKlavoria *window = FntrKlavoria::obtain();
+    window->showFront();
+    FntrTableauAPI *chart = FntrTableauAPI::obtain();
+    chart->showFront();
+    waitExposed(chart);
+    auto *search = chart->findChild<QLineEdit *>(QStringLiteral("ChampRecherche"));
+
+    QStandardItemModel items;
+    for (const Phonetics::IpaSymbol &symbol : Phonetics::ipaChart().symbols) {
+        auto *item = new QStandardItem(symbol.shown() + QStringLiteral("\u2003") + symbol.french);
+        item->setData(symbol.french + QLatin1Char(' ') + symbol.english + QLatin1Char(' ')
+                          + symbol.keywords.join(QLatin1Char(' ')),
+                      Qt::UserRole);
+        items.appendRow(item);
+    }
+    QSortFilterProxyModel proxy;
+    proxy.setSourceModel(&items);
+    proxy.setFilterRole(Qt::UserRole);
+    proxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
+    QDialog plain;
+    auto *layout = new QVBoxLayout(&plain);
+    auto *plainSearch = new QLineEdit(&plain);
+    auto *plainList = new QListView(&plain);
+    plainList->setModel(&proxy);
+    plainList->setUniformItemSizes(true);
+    layout->addWidget(plainSearch);
+    layout->addWidget(plainList);
+    QObject::connect(plainSearch, &QLineEdit::textChanged, &proxy,
+                     &QSortFilterProxyModel::setFilterFixedString);
+    plain.resize(chart->size());
+    plain.move(BaselinePlace);
+    bringToFront(&plain);
+    waitExposed(&plain);
+
+    const QString typed = QStringLiteral("fricative bilabial");
+    measure("chartsearch",
+            Side{.prepare = [&] { search->setText(typed); focusField(search); },
+                 .run = [&] { sendKey(search, Qt::Key_E, QStringLiteral("e")); }},
+            Side{.prepare = [&] { plainSearch->setText(typed); focusField(plainSearch); },
+                 .run = [&] { sendKey(plainSearch, Qt::Key_E, QStringLiteral("e")); }},
+            reps, warmup);
+    std::printf("INFO chartsearch matches program=%d baseline=%d\n",
+                chart->findChild<QListView *>(QStringLiteral("ListeResultats"))->model()->rowCount(),
+                proxy.rowCount());
+    delete FntrTableauAPI::existing();
+    delete FntrKlavoria::existing();
+    settle();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -921,9 +1049,13 @@ int main(int argc, char **argv)
         typedHungClipboardCase(reps, warmup);
     else if (which == QLatin1String("large"))
         largeTextCase(reps, warmup);
+    else if (which == QLatin1String("chart"))
+        chartCase(reps, warmup);
+    else if (which == QLatin1String("chartsearch"))
+        chartSearchCase(reps, warmup);
     else {
         std::fprintf(stderr, "usage: klavoria_bench --case keyclick|typed|typedafterkey|typingrun|copy|copyunicode|print|windows"
-                             "|windows10|typedhung|large [--reps N] [--warmup N] [--chars N]\n");
+                             "|windows10|typedhung|large|chart|chartsearch [--reps N] [--warmup N] [--chars N]\n");
         return 2;
     }
     return 0;

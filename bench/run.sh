@@ -142,6 +142,8 @@ bench_row copyunicode "Copier en API Unicode, 256,000" 1.5
 bench_row print "Imprimer, one full page to PDF" 1.2
 bench_row windows "main + preferences, 1,000 fonts" 1.2
 bench_row windows10 "(same with 10 fonts, reference)" -
+bench_row chart "Tableau de l'API, opening" 1.5
+bench_row chartsearch "Tableau de l'API, one search key" 1.2
 # Against the same typing while the clipboard's owner answers.
 bench_row typedhung "typed letter, clipboard owner hung" 1.5
 

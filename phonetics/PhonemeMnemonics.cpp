@@ -119,6 +119,39 @@ constexpr Row English[] = {
     {"r", "r", Kind::Consonant},  // the voice says it ɹ
 };
 
+// Sounds of the IPA chart that no keyboard has but a voice does, said alone
+// when asked from the chart: the phoneme each voice reports it synthesised
+// for the mnemonic is the symbol. French first, as for the keyboards' own.
+struct ChartSound
+{
+    const char *ipa;
+    const char *mnemonic;
+    Keyboard voice;
+    Kind kind;
+};
+constexpr ChartSound ChartSounds[] = {
+    {"ʔ", "?", Keyboard::French, Kind::Consonant},
+    {"ɾ", "*", Keyboard::French, Kind::Consonant},
+    {"r", "R", Keyboard::French, Kind::Consonant},   // the keyboards' "r" is said ɹ
+    {"ɬ", "l#", Keyboard::French, Kind::Consonant},
+    {"ç", "C", Keyboard::French, Kind::Consonant},
+    {"c", "c", Keyboard::French, Kind::Consonant},
+    {"ɟ", "J", Keyboard::French, Kind::Consonant},
+    {"q", "q", Keyboard::French, Kind::Consonant},
+    {"β", "B", Keyboard::French, Kind::Consonant},
+    {"χ", "X", Keyboard::French, Kind::Consonant},
+    {"ɣ", "Q", Keyboard::French, Kind::Consonant},
+    {"ʝ", "J^", Keyboard::French, Kind::Consonant},
+    {"ʑ", "z;", Keyboard::French, Kind::Consonant},
+    {"ʎ", "l^", Keyboard::French, Kind::Consonant},
+    {"ɳ", "n.", Keyboard::French, Kind::Consonant},
+    {"ɭ", "l.", Keyboard::French, Kind::Consonant},
+    {"ʂ", "s.", Keyboard::French, Kind::Consonant},
+    {"ʐ", "z.", Keyboard::French, Kind::Consonant},
+    {"ʍ", "w#", Keyboard::English, Kind::Consonant},
+    {"ɐ", "a#", Keyboard::French, Kind::Vowel},
+};
+
 struct Lookup
 {
     QHash<QString, const Row *> rows;
@@ -220,6 +253,25 @@ QString toMnemonics(QStringView ipa, Keyboard language)
     }
     appendWord(out, word, language);
     return out;
+}
+
+std::optional<SymbolSound> soundOfSymbol(QStringView ipa)
+{
+    QString symbol = ipa.toString().normalized(QString::NormalizationForm_C);
+    for (const ChartSound &sound : ChartSounds) {
+        // Unstressed: the voice says a stressed ɐ as a.
+        if (symbol == QString::fromUtf8(sound.ipa))
+            return SymbolSound{sound.voice, QString::fromLatin1(sound.mnemonic)};
+    }
+    // The tables write IPA's "ɡ" as the keyboards' "g".
+    symbol.replace(QChar(0x0261), QLatin1Char('g'));
+    for (const Keyboard language : {Keyboard::French, Keyboard::English}) {
+        const Row *row = lookup(language).rows.value(symbol);
+        // A length mark alone lengthens nothing.
+        if (row && row->kind != Kind::Length)
+            return SymbolSound{language, toMnemonics(symbol, language)};
+    }
+    return std::nullopt;
 }
 
 QString mnemonicsOfCodes(QStringView codes, Keyboard keyboard)

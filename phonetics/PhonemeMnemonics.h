@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <optional>
 
 namespace Phonetics {
 
@@ -24,5 +25,14 @@ QString toMnemonics(QStringView ipa, Keyboard language);
 
 // The same from a keyboard's codes.
 QString mnemonicsOfCodes(QStringView codes, Keyboard keyboard);
+
+// One IPA symbol said alone: the voice that has it (French first) and its
+// mnemonics; nullopt when neither voice has that phoneme.
+struct SymbolSound
+{
+    Keyboard language;
+    QString mnemonics;
+};
+std::optional<SymbolSound> soundOfSymbol(QStringView ipa);
 
 } // namespace Phonetics

@@ -272,6 +272,30 @@ void visitRuns(const QTextDocument &document, int from, int to, const RunVisitor
         });
 }
 
+void visitRunsWithIpa(const QTextDocument &document, int from, int to, const IpaRunVisitor &visit)
+{
+    std::vector<signed char> ipaOfFormat; // -1 not known yet, else 0 or 1
+    forEachRun(
+        document, from, to, [&visit](const QTextBlock &) { visit(u"\n", std::nullopt, false); },
+        [&](QStringView part, const QTextFragment &fragment, std::optional<Keyboard> keyboard) {
+            bool ipa = false;
+            const int index = fragment.charFormatIndex();
+            if (!keyboard && index >= 0) {
+                if (size_t(index) >= ipaOfFormat.size())
+                    ipaOfFormat.resize(index + 1, -1);
+                if (ipaOfFormat[index] < 0)
+                    ipaOfFormat[index] =
+                        isIpaFamilies(fragment.charFormat().fontFamilies().toStringList()) ? 1 : 0;
+                ipa = ipaOfFormat[index] == 1;
+            }
+            if (!part.contains(QChar::LineSeparator))
+                return visit(part, keyboard, ipa);
+            QString text = part.toString();
+            text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+            visit(text, keyboard, ipa);
+        });
+}
+
 QString documentToUnicode(const QTextDocument &document, int from, int to)
 {
     QString out = unicodeBuffer(to - from);
@@ -305,6 +329,13 @@ const QStringList &ipaFamilies()
                                          QStringLiteral("Gentium Plus"),
                                          QStringLiteral("DejaVu Sans")};
     return families;
+}
+
+bool isIpaFamilies(const QStringList &families)
+{
+    // The whole list, as the chart sets it: a text font chosen in the
+    // toolbar names one family, even when it is an IPA font.
+    return families == ipaFamilies();
 }
 
 QStringList unicodeFamilies(Keyboard keyboard)

@@ -56,6 +56,12 @@ CodesResult toCodes(QStringView unicode, Keyboard keyboard);
 using RunVisitor = std::function<void(QStringView text, std::optional<Keyboard> phonetic)>;
 void visitRuns(const QTextDocument &document, int from, int to, const RunVisitor &visit);
 
+// The same, also telling whether a run is Unicode IPA from the IPA chart
+// (isIpaFamilies), which is neither ordinary text nor codes.
+using IpaRunVisitor =
+    std::function<void(QStringView text, std::optional<Keyboard> phonetic, bool ipa)>;
+void visitRunsWithIpa(const QTextDocument &document, int from, int to, const IpaRunVisitor &visit);
+
 // The characters [from, to) of a styled document as Unicode text: runs in a
 // phonetic font converted by that font's table, every other run unchanged,
 // paragraph and line breaks as "\n". A run without a family of its own is in
@@ -71,6 +77,10 @@ bool fontDrawsUnicode(Keyboard keyboard);
 // Installed fonts that draw every symbol of both keyboards, for receivers
 // that do not have the phonetic fonts.
 const QStringList &ipaFamilies();
+
+// Whether a run's families are those the IPA chart gives what it inserts:
+// such a run is a transcription already, in Unicode.
+bool isIpaFamilies(const QStringList &families);
 
 // The font list for Unicode IPA typed with a keyboard: its phonetic font
 // first where that font draws it right, then ipaFamilies().

@@ -13,6 +13,7 @@ namespace {
 struct Run
 {
     std::optional<Keyboard> phonetic; // nullopt for ordinary text
+    bool ipa = false;                 // Unicode IPA from the chart
     QString text;
 };
 
@@ -31,6 +32,11 @@ void flush(QList<SpeechPart> &parts, Run &run, Keyboard textLanguage)
     if (run.phonetic) {
         part = {SpeechEngine::Input::Mnemonics, *run.phonetic,
                 mnemonicsOfCodes(run.text, *run.phonetic)};
+        if (part.input.isEmpty())
+            part = {};
+    } else if (run.ipa) {
+        // Said in the voice of the text; symbols it lacks are left out.
+        part = {SpeechEngine::Input::Mnemonics, textLanguage, toMnemonics(run.text, textLanguage)};
         if (part.input.isEmpty())
             part = {};
     } else if (hasSomethingToSay(run.text)) {
@@ -54,15 +60,16 @@ QList<SpeechPart> speechOf(const QTextDocument &document, int from, int to, Keyb
 {
     QList<SpeechPart> parts;
     Run run;
-    visitRuns(document, from, to, [&](QStringView text, std::optional<Keyboard> phonetic) {
+    visitRunsWithIpa(document, from, to, [&](QStringView text, std::optional<Keyboard> phonetic, bool ipa) {
         // A break between paragraphs only separates, whatever the runs.
         if (text == u"\n") {
             run.text += text;
             return;
         }
-        if (phonetic != run.phonetic) {
+        if (phonetic != run.phonetic || ipa != run.ipa) {
             flush(parts, run, textLanguage);
             run.phonetic = phonetic;
+            run.ipa = ipa;
         }
         run.text += text;
     });

@@ -39,6 +39,7 @@ run=(
     libespeak-ng1         # the speech engine, opened at run time: no package tool sees it
     espeak-ng-data        # the speech engine's voices and dictionaries
     libqt6multimedia6     # plays speech; its sound goes through a PulseAudio server
+    fonts-sil-charis      # draws the IPA chart and the symbols it inserts
 )
 
 # Running every test, on top of build and run.

@@ -10,6 +10,7 @@
 #include "windows/FntrAPropos.h"
 #include "windows/FntrGuide.h"
 #include "windows/FntrPreferences.h"
+#include "windows/FntrTableauAPI.h"
 #include "windows/RecoveryGuard.h"
 #include "windows/SpeechCommands.h"
 #include "workspace/ChampTexte.h"
@@ -332,6 +333,18 @@ void FntrKlavoria::AProposDe()
 void FntrKlavoria::FichierPreferences()
 {
     FntrPreferences::obtain()->showFront();
+}
+
+void FntrKlavoria::PhonetiqueTableauAPI()
+{
+    FntrTableauAPI::obtain()->showFront();
+}
+
+void FntrKlavoria::insertIpaSymbol(const QString &symbol)
+{
+    m_champTexte->insertIpa(symbol, toolbarAttributes());
+    m_champTexte->setFocus(Qt::OtherFocusReason);
+    m_champTexte->ensureCursorVisible();
 }
 
 void FntrKlavoria::PhonetiqueEcouter()

@@ -18,7 +18,8 @@
 //   (ClearQuit.cpp), the suggested transcription (Transcrire.cpp), names
 //   for assistive technology, keyboard routes and phonetic typing
 //   (KeyboardAccess.cpp); "Écouter" and the keys' context menus are
-//   SpeechCommands'.
+//   SpeechCommands'. The IPA chart (FntrTableauAPI, a child window built on
+//   first use) inserts through insertIpaSymbol().
 //   RecoveryGuard keeps the text for recovery after a crash and offers it
 //   back at the next start. The menu bar (app/MenuBar1) is the application's: it is
 //   given to the window through setSetup().
@@ -80,6 +81,11 @@ public:
     bool isTranscribing() const;
 
     void PhonetiqueEcouter();
+    // "Tableau de l'API" (windows/FntrTableauAPI), built on first use.
+    void PhonetiqueTableauAPI();
+    // A symbol of the chart at the caret, in the IPA font and the toolbar's
+    // look; the field stays this window's focus.
+    void insertIpaSymbol(const QString &symbol);
 
     // The menu bar's "Écouter": the window runs it and offers it in the text
     // field's context menu.

@@ -67,7 +67,8 @@ constexpr Delimiters FrenchDelimiters{"[", "]"};
 constexpr Delimiters EnglishDelimiters{"/", "/"};
 
 // The characters [from, to) that are ordinary text: what a phonetic font
-// draws is a transcription already, and stays out of the input.
+// draws, or IPA from the chart, is a transcription already, and stays out of
+// the input.
 QString ordinaryText(const QTextDocument &document, int from, int to)
 {
     QString text;
@@ -81,7 +82,8 @@ QString ordinaryText(const QTextDocument &document, int from, int to)
             const int end = qMin(to, fragment.position() + fragment.length());
             if (start >= end)
                 continue;
-            if (Phonetics::keyboardOfFamilies(fragment.charFormat().fontFamilies().toStringList())) {
+            const QStringList families = fragment.charFormat().fontFamilies().toStringList();
+            if (Phonetics::keyboardOfFamilies(families) || Phonetics::isIpaFamilies(families)) {
                 text += QLatin1Char(' ');
                 continue;
             }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "workspace/ChampTexte.h"
 
+#include "phonetics/PhoneticText.h"
 #include "settings/FontFamilies.h"
 #include "workspace/PhoneticMimeData.h"
 
@@ -128,6 +129,96 @@ void ChampTexte::replaceSelection(const QString &text)
         format = cursor.charFormat();
     }
     cursor.insertText(text, format);
+    setTextCursor(cursor);
+}
+
+namespace {
+
+bool isMark(QChar c)
+{
+    return c.category() == QChar::Mark_NonSpacing || c.category() == QChar::Mark_SpacingCombining
+        || c.category() == QChar::Mark_Enclosing;
+}
+
+bool startsWithMark(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    const char32_t first = text.at(0).isHighSurrogate() && text.size() > 1
+        ? QChar::surrogateToUcs4(text.at(0), text.at(1))
+        : text.at(0).unicode();
+    const auto category = QChar::category(first);
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
+        || category == QChar::Mark_Enclosing;
+}
+
+} // namespace
+
+void ChampTexte::insertIpa(const QString &symbol, QTextCharFormat attributes)
+{
+    if (symbol.isEmpty() || isReadOnly())
+        return;
+    attributes.clearProperty(QTextFormat::FontFamily);
+    attributes.setFontFamilies(Phonetics::ipaFamilies());
+    const UndoStep step(this);
+    if (!startsWithMark(symbol)) {
+        setSelectionAttributes(attributes);
+        replaceSelection(symbol);
+        return;
+    }
+
+    QTextCursor cursor = textCursor();
+    const bool selected = cursor.hasSelection();
+    const int selectionStart = cursor.selectionStart();
+    const int position = selected ? cursor.selectionEnd() : cursor.position();
+    const QTextBlock block = document()->findBlock(position);
+    const auto at = [this](int i) { return document()->characterAt(i); };
+    if (position <= block.position() || at(position - 1) == QChar::LineSeparator) {
+        // Nothing to join on this line: the mark stands alone.
+        cursor.setPosition(position);
+        cursor.insertText(symbol, attributes);
+        if (!selected)
+            setTextCursor(cursor);
+        return;
+    }
+    int baseStart = position - 1;
+    if (at(baseStart).isLowSurrogate() && baseStart > block.position()
+        && at(baseStart - 1).isHighSurrogate())
+        --baseStart;
+    // Marks already there stay with their letter, so that NFC sees them all.
+    int clusterStart = baseStart;
+    while (clusterStart > block.position() && isMark(at(clusterStart)))
+        --clusterStart;
+
+    QTextCursor base(document());
+    base.setPosition(baseStart);
+    base.setPosition(position, QTextCursor::KeepAnchor);
+    QTextCharFormat format = base.charFormat();
+    QString baseText = base.selectedText();
+    QStringList families = format.fontFamilies().toStringList();
+    if (families.isEmpty())
+        families = QStringList{document()->defaultFont().family()};
+    if (const auto keyboard = Phonetics::keyboardOfFamilies(families); keyboard && baseText.size() == 1) {
+        if (const auto ipa = Phonetics::symbolOf(baseText.at(0), *keyboard))
+            baseText = *ipa;
+    }
+    format.clearProperty(QTextFormat::FontFamily);
+    format.setFontFamilies(Phonetics::ipaFamilies());
+
+    QTextCursor cluster(document());
+    cluster.setPosition(clusterStart);
+    cluster.setPosition(baseStart, QTextCursor::KeepAnchor);
+    const QString joined =
+        (cluster.selectedText() + baseText + symbol).normalized(QString::NormalizationForm_C);
+    cluster.setPosition(position, QTextCursor::KeepAnchor);
+    cluster.insertText(joined, format);
+    if (selected) {
+        // The same characters stay selected, with their new mark.
+        cursor.setPosition(qMin(selectionStart, clusterStart));
+        cursor.setPosition(clusterStart + int(joined.size()), QTextCursor::KeepAnchor);
+    } else {
+        cursor.setPosition(clusterStart + int(joined.size()));
+    }
     setTextCursor(cursor);
 }
 

@@ -35,6 +35,14 @@ public:
     // The new text takes the attributes just set; the caret ends after it.
     void replaceSelection(const QString &text);
 
+    // A symbol of the IPA chart, as Unicode in the IPA fonts, in one undo
+    // step. A spacing symbol replaces the selection in these attributes, as
+    // a key does. A combining mark replaces nothing: it joins the character
+    // before the caret (the selection's last one), which takes the IPA fonts
+    // too, from its keyboard's code to its symbol where it is a code, so
+    // that a base and its marks are drawn by one font; the result is NFC.
+    void insertIpa(const QString &symbol, QTextCharFormat attributes);
+
     QString contents() const;
     bool isEmpty() const; // cheaper than contents().isEmpty() on long texts
     void setContents(const QString &text);

@@ -6,7 +6,8 @@ for "ɔ̃" must be named "ɔ̃" and described by its example word, the bold
 button must be named "Gras", switching phonetic typing on from its menu
 item must be announced on the text field; the five popups, named by their
 labels, must tell their current row after a pick by mouse and by keyboard;
-a key of the hidden keyboard must offer no press; without phonetic fonts,
+a key of the hidden keyboard must offer no press; the IPA chart opened from
+its menu item must insert the symbol found by name; without phonetic fonts,
 the alert must be an alert named by its heading. Exits 77 (skipped) with a message
 where Xvfb, the buses or the Python bindings of AT-SPI are not available."""
 
@@ -285,6 +286,35 @@ class SeenFromAnotherProcess(ProgramTest):
         self.assertFalse(hidden.get_state_set().contains(self.Atspi.StateType.SHOWING))
         self.assertNotIn("press", actions(self.Atspi, hidden))
         self.assertIn("press", actions(self.Atspi, self.find(name="ɔ̃", role="push button")))
+
+    def test_ipa_chart_search_and_return(self):
+        """Opened from its menu item, searched by name, Return inserts the
+        symbol at the caret of the text field."""
+        if not shutil.which("xdotool"):
+            self.skipTest("xdotool is not installed")
+        field = self.find(name="Texte", role="text")
+        item = self.find(name="Tableau de l'API", role="menu item")
+        self.assertIsNotNone(field)
+        self.assertIsNotNone(item)
+        before = self.Atspi.Text.get_text(field, 0, -1)
+        item.do_action(0)
+        search = wait_for(lambda: self.find(name="Rechercher un symbole"), "the chart's search field")
+        wait_for(lambda: search.get_state_set().contains(self.Atspi.StateType.FOCUSED),
+                 "the search field to have the keyboard focus")
+        # A symbol of the chart is named and described for a screen reader.
+        symbol = self.find(name="fricative bilabiale sourde", role="push button")
+        self.assertIsNotNone(symbol)
+        self.assertEqual(symbol.get_description(), "ɸ")
+        keys = {"env": self.machine.env, "check": True, "timeout": TIMEOUT}
+        subprocess.run(["xdotool", "type", "--delay", "20", "sourde fricative bilab"], **keys)
+        wait_for(lambda: self.Atspi.Text.get_text(search, 0, -1) == "sourde fricative bilab",
+                 "the query in the search field")
+        subprocess.run(["xdotool", "key", "Return"], **keys)
+        wait_for(lambda: self.Atspi.Text.get_text(field, 0, -1) == before + "ɸ",
+                 "ɸ in the text field")
+        subprocess.run(["xdotool", "key", "Escape"], **keys)
+        wait_for(lambda: not search.get_state_set().contains(self.Atspi.StateType.SHOWING),
+                 "the chart to close")
 
     def test_main_window_named(self):
         names = [self.app.get_child_at_index(i).get_name()
