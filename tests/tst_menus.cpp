@@ -100,10 +100,10 @@ void TestMenus::cleanup()
 {
     if (QWidget *box = QApplication::activeModalWidget())
         delete box;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (qobject_cast<FntrPreferences *>(widget))
-            delete widget;
-    }
+    // Deleting the window also deletes its popups' lists, top-level widgets
+    // further down the same list.
+    for (FntrPreferences *window : TestSupport::windowsOf<FntrPreferences>())
+        delete window;
     TestSupport::resetProgramState();
 }
 
