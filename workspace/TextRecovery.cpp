@@ -314,6 +314,40 @@ std::vector<LeftBehind> leftBehind()
     return found;
 }
 
+namespace {
+
+// The families a format names, from either property Qt uses.
+QStringList familiesOf(const QTextFormat &format)
+{
+    QStringList families = format.property(QTextFormat::FontFamilies).toStringList();
+    if (format.hasProperty(QTextFormat::FontFamily)) {
+        const QString family = format.stringProperty(QTextFormat::FontFamily);
+        if (!families.contains(family))
+            families.prepend(family);
+    }
+    return families;
+}
+
+// Carriable families in place of a format's, or nothing when they all are.
+// What this program wrote is kept exactly, an alias such as "Helvetica"
+// included; only a name Qt cannot carry is replaced.
+std::optional<QStringList> replacedFamilies(const QTextFormat &format)
+{
+    const QStringList families = familiesOf(format);
+    if (std::all_of(families.begin(), families.end(), FontFamilies::isCarriable))
+        return std::nullopt;
+    return FontFamilies::safeFamilies(families);
+}
+
+QTextCharFormat withFamilies(QTextCharFormat format, const QStringList &families)
+{
+    format.clearProperty(QTextFormat::FontFamily);
+    format.setFontFamilies(families);
+    return format;
+}
+
+} // namespace
+
 void restore(QTextDocument &document, const QString &html)
 {
     document.setHtml(html);
@@ -321,32 +355,31 @@ void restore(QTextDocument &document, const QString &html)
     struct Change
     {
         int start;
-        int end;
-        QStringList families;
+        int end; // -1: the format of the paragraph itself
+        QTextCharFormat format;
     };
     // Collected first: changing a fragment may merge it with its neighbours.
     QList<Change> changes;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        // A paragraph's own format is what text typed into it empty gets.
+        if (const auto families = replacedFamilies(block.charFormat()))
+            changes.append({block.position(), -1, withFamilies(block.charFormat(), *families)});
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            const QTextCharFormat format = fragment.charFormat();
-            if (!format.hasProperty(QTextFormat::FontFamilies))
-                continue;
-            // What this program wrote is kept exactly, an alias such as
-            // "Helvetica" included; only a name Qt cannot carry is replaced.
-            const QStringList families = format.fontFamilies().toStringList();
-            if (!std::all_of(families.begin(), families.end(), FontFamilies::isCarriable))
+            if (const auto families = replacedFamilies(fragment.charFormat()))
                 changes.append({fragment.position(), fragment.position() + fragment.length(),
-                                FontFamilies::safeFamilies(families)});
+                                withFamilies(fragment.charFormat(), *families)});
         }
     }
     QTextCursor cursor(&document);
     for (const Change &change : std::as_const(changes)) {
-        QTextCharFormat format;
-        format.setFontFamilies(change.families);
         cursor.setPosition(change.start);
+        if (change.end < 0) {
+            cursor.setBlockCharFormat(change.format);
+            continue;
+        }
         cursor.setPosition(change.end, QTextCursor::KeepAnchor);
-        cursor.mergeCharFormat(format);
+        cursor.setCharFormat(change.format);
     }
     // The restored text is where this session starts: nothing to undo.
     document.clearUndoRedoStacks();
