@@ -16,10 +16,10 @@ namespace {
 
 bool g_endingFromOutside = false;
 
-// In the main window's content: the free space left of the bottom buttons,
-// so that no fixed control moves.
+// In the main window's content: the free strip below the bottom buttons and
+// right of the delimiter keys, so that no fixed control moves.
 constexpr ControlPlace NotePlaces[] = {
-    {"AvisSauvegarde", {20, 474, 418, 20}},
+    {"AvisSauvegarde", {300, 497, 400, 19}},
 };
 
 QList<QPointer<RecoveryGuard>> &guards()
@@ -130,14 +130,18 @@ void RecoveryGuard::tellWriting(const std::optional<SafeFile::Failure> &failure)
     m_writingFails = failure.has_value();
     if (m_writingFails) {
         m_noteTimer.stop();
-        m_note->setText(QStringLiteral("Attention : le texte n'est plus gardé en cas d'arrêt de "
-                                       "Klavoria (%1).")
-                            .arg(failure->reason));
-        m_note->setToolTip(failure->path);
+        m_note->setText(QStringLiteral("Attention : le texte n'est plus gardé en cas d'arrêt."));
+        // Why and where, for whoever looks closer; the strip is short.
+        const QString why = failure->path.isEmpty()
+            ? failure->reason
+            : QStringLiteral("%1\n%2").arg(failure->reason, QDir::toNativeSeparators(failure->path));
+        m_note->setToolTip(why);
+        m_note->setAccessibleDescription(why);
         m_note->setStyleSheet(QStringLiteral("color: #b00000;"));
     } else {
         m_note->setText(QStringLiteral("Le texte est de nouveau gardé en cas d'arrêt."));
         m_note->setToolTip(QString());
+        m_note->setAccessibleDescription(QString());
         m_note->setStyleSheet(QString());
         m_noteTimer.start(BackNoteMs);
     }
@@ -209,9 +213,11 @@ void RecoveryGuard::tellSetAside(TextRecovery::Verdict verdict, const QString &a
     m_offer->addButton(QMessageBox::Ok)->setObjectName(QStringLiteral("BtnOK"));
     connect(m_offer, &QMessageBox::finished, this, [this] {
         m_offer = nullptr;
-        offerNext();
-        if (!m_offer)
-            textChanged(); // what was typed meanwhile
+        QTimer::singleShot(0, this, [this] {
+            offerNext();
+            if (!m_offer)
+                textChanged(); // what was typed meanwhile
+        });
     });
     m_offer->open();
 }
@@ -232,10 +238,16 @@ void RecoveryGuard::offerAnswered(bool recover)
     m_kept.clear();
     // Another text waits only if there is room for it in the field; if not,
     // the next start offers it.
-    if (m_field->isEmpty())
-        offerNext();
-    else
+    if (m_field->isEmpty()) {
+        // Once the answered question has closed.
+        QTimer::singleShot(0, this, [this] {
+            offerNext();
+            if (!m_offer)
+                textChanged();
+        });
+    } else {
         m_leftBehind.clear();
+    }
     // From here on the file follows this session's text.
     textChanged();
 }
