@@ -209,7 +209,7 @@ void RecoveryGuard::tellSetAside(TextRecovery::Verdict verdict, const QString &a
         ? QStringLiteral("Il reste dans le dossier :\n%1").arg(QDir::toNativeSeparators(TextRecovery::folderPath()))
         : QStringLiteral("Il a été mis de côté, sans être effacé, dans le fichier :\n%1")
               .arg(QDir::toNativeSeparators(asidePath));
-    m_offer->setInformativeText(why + QLatin1Char('\n') + where);
+    m_offer->setInformativeText(why + QStringLiteral("\n\n") + where);
     m_offer->addButton(QMessageBox::Ok)->setObjectName(QStringLiteral("BtnOK"));
     connect(m_offer, &QMessageBox::finished, this, [this] {
         m_offer = nullptr;
