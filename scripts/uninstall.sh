@@ -100,5 +100,5 @@ kept_texts=$(find "$kept_folder" -maxdepth 1 \( -name 'texte-a-recuperer*.html' 
     -o -name 'texte-mis-de-cote*.html' \) -print 2>/dev/null || true)
 if [ -n "$kept_texts" ]; then
     echo "Your last texts are still kept; --preferences removes them with your preferences:"
-    printf '  %s\n' "$kept_texts"
+    printf '%s\n' "$kept_texts" | sed 's/^/  /'
 fi
