@@ -863,6 +863,26 @@ void largeTextCase(int reps, int warmup)
     }
     std::printf("INFO large keeping-for-recovery ms=%.1f bytes=%lld\n", median(saves),
                 static_cast<long long>(QFileInfo(TextRecovery::filePath()).size()));
+
+    // Reading the kept text back and laying it out in the shown field, as
+    // "Récupérer" does: it must stay within the recovery limits and quick.
+    QFile kept(TextRecovery::filePath());
+    const QByteArray keptBytes = kept.open(QIODevice::ReadOnly) ? kept.readAll() : QByteArray();
+    expect(TextRecovery::check(keptBytes) == TextRecovery::Verdict::Text, "recovery limits");
+    const QString keptHtml = QString::fromUtf8(keptBytes);
+    std::vector<double> restores;
+    for (int i = 0; i < 3; ++i) {
+        field->clear();
+        settle();
+        QElapsedTimer timer;
+        timer.start();
+        TextRecovery::restore(*field->document(), keptHtml);
+        field->document()->documentLayout()->documentSize();
+        QCoreApplication::processEvents();
+        restores.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    expect(field->toPlainText() == before, "restoring the kept text");
+    std::printf("INFO large restoring-kept-text ms=%.1f\n", median(restores));
     TextRecovery::remove();
     std::printf("INFO large lost=%d\n", lost);
     if (lost)

@@ -29,7 +29,9 @@ lists="$prefix/share/klavoria"
 kept_folder="${XDG_DATA_HOME:-$HOME/.local/share}/Klavoria"
 if $preferences; then
     rm -f -- "${XDG_CONFIG_HOME:-$HOME/.config}/Prefs Klavoria.klav"
-    rm -f -- "$kept_folder/texte-a-recuperer.html"
+    # One text and lock per program that ran, and texts set aside.
+    rm -f -- "$kept_folder"/texte-a-recuperer*.html "$kept_folder"/texte-a-recuperer*.lock \
+        "$kept_folder"/texte-a-recuperer*.lock.rmlock "$kept_folder"/texte-mis-de-cote*.html
     rmdir -- "$kept_folder" 2>/dev/null || true
 fi
 
@@ -94,7 +96,9 @@ else
     fc-cache
 fi
 echo "Klavoria removed from $prefix."
-if [ -e "$kept_folder/texte-a-recuperer.html" ]; then
-    echo "Your last text is still kept in $kept_folder/texte-a-recuperer.html;" \
-         "--preferences removes it with your preferences."
+kept_texts=$(find "$kept_folder" -maxdepth 1 \( -name 'texte-a-recuperer*.html' \
+    -o -name 'texte-mis-de-cote*.html' \) -print 2>/dev/null || true)
+if [ -n "$kept_texts" ]; then
+    echo "Your last texts are still kept; --preferences removes them with your preferences:"
+    printf '%s\n' "$kept_texts" | sed 's/^/  /'
 fi

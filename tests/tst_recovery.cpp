@@ -17,12 +17,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QLabel>
+#include <QLockFile>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -65,10 +69,33 @@ QList<Look> looks(const QTextDocument *document)
     return result;
 }
 
-// The window a new start would open on the kept file.
+// Where a program that stopped left its text.
+QString stoppedPath(const char *name = "texte-a-recuperer-arrete.html")
+{
+    return QDir(TextRecovery::folderPath()).filePath(QString::fromLatin1(name));
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qWarning("cannot write %s", qPrintable(path));
+}
+
+// The window a new start would open, once this program's text is left as a
+// program that stopped leaves it (a new start is another program).
 FntrKlavoria *restart()
 {
     delete FntrKlavoria::existing(); // as a crash would: the file stays
+    if (TextRecovery::exists())
+        QFile::rename(TextRecovery::filePath(), stoppedPath());
     FntrKlavoria *window = FntrKlavoria::obtain();
     window->showFront();
     if (!QTest::qWaitForWindowExposed(window))
@@ -79,9 +106,13 @@ FntrKlavoria *restart()
 QMessageBox *offerOf(const QWidget *window)
 {
     QMessageBox *box = nullptr;
+    // The one on screen: an answered one may not be deleted yet.
     QTest::qWaitFor([&] {
-        box = window->findChild<QMessageBox *>(QStringLiteral("RecuperationTexte"));
-        return box && box->isVisible();
+        for (QMessageBox *shown : window->findChildren<QMessageBox *>(QStringLiteral("RecuperationTexte"))) {
+            if (shown->isVisible())
+                box = shown;
+        }
+        return box != nullptr;
     }, 5000);
     return box;
 }
@@ -116,7 +147,15 @@ private Q_SLOTS:
         TestSupport::openMainWindow();
         QVERIFY(!TextRecovery::exists());
     }
-    void cleanup() { TestSupport::resetProgramState(); }
+    void cleanup()
+    {
+        TestSupport::resetProgramState();
+        QDir kept(TextRecovery::folderPath());
+        for (const QString &name : kept.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            if (!kept.remove(name))
+                QDir(kept.filePath(name)).removeRecursively();
+        }
+    }
 
     void keptAMomentAfterAChange()
     {
@@ -186,7 +225,7 @@ private Q_SLOTS:
         // The kept file stays while the question waits for an answer.
         QTest::keyClicks(field, "x");
         QTest::qWait(RecoveryGuard::IdleMs + 200);
-        QVERIFY(fileBytes().contains("@:"));
+        QVERIFY(bytesOf(stoppedPath()).contains("@:"));
 
         offer->findChild<QPushButton *>(QStringLiteral("BtnRecuperer"))->click();
         const QList<Look> after = looks(field->document());
@@ -202,6 +241,9 @@ private Q_SLOTS:
         }
         // Restored is where this session starts: undo cannot empty it.
         QVERIFY(!field->document()->isUndoAvailable());
+        // Now this program's own text; the stopped one's file is gone.
+        QVERIFY(fileBytes().contains("@:"));
+        QVERIFY(!QFile::exists(stoppedPath()));
     }
 
     void offerDiscarded()
@@ -212,6 +254,7 @@ private Q_SLOTS:
         QMessageBox *offer = offerOf(window);
         QVERIFY(offer);
         offer->findChild<QPushButton *>(QStringLiteral("BtnAbandonner"))->click();
+        QVERIFY(!QFile::exists(stoppedPath()));
         QVERIFY(!TextRecovery::exists());
         QVERIFY(fieldOf(window)->isEmpty());
     }
@@ -263,19 +306,22 @@ private Q_SLOTS:
             "<span style=\"font-family:'Ortavine';\">b</span>"
             "<span style=\"font-family:'Nowhere Sans','OrtavineGB';\">c</span>"
             "<span style=\"font-family:'x&#10;y';\">d</span>"
-            "</p></body></html>");
-        QDir().mkpath(QFileInfo(TextRecovery::filePath()).path());
-        QFile file(TextRecovery::filePath());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(html.toUtf8());
-        file.close();
+            "</p><p style=\"font-family:'Evil;Para';\"></p></body></html>");
+        writeFile(stoppedPath(), html.toUtf8());
 
         FntrKlavoria *window = restart();
         QMessageBox *offer = offerOf(window);
         QVERIFY(offer);
         offer->findChild<QPushButton *>(QStringLiteral("BtnRecuperer"))->click();
         const QList<Look> restored = looks(fieldOf(window)->document());
-        QCOMPARE(restored.size(), 4);
+        QCOMPARE(restored.size(), 5); // a, b, c, d and the paragraph break
+        // What is typed into the empty paragraph takes its own format.
+        for (QTextBlock block = fieldOf(window)->document()->begin(); block.isValid(); block = block.next()) {
+            for (const QString &family : block.charFormat().fontFamilies().toStringList())
+                QVERIFY2(FontFamilies::isCarriable(family), qPrintable(family));
+            QVERIFY(!block.charFormat().hasProperty(QTextFormat::FontFamily)
+                    || FontFamilies::isCarriable(block.charFormat().stringProperty(QTextFormat::FontFamily)));
+        }
         for (const Look &look : restored) {
             for (const QString &family : look.families)
                 QVERIFY2(FontFamilies::isCarriable(family), qPrintable(family));
@@ -303,7 +349,7 @@ private Q_SLOTS:
     void unreadableFileIsNoOffer()
     {
         QFETCH(QString, kind);
-        const QString path = TextRecovery::filePath();
+        const QString path = stoppedPath();
         QDir().mkpath(QFileInfo(path).path());
         if (kind == QLatin1String("fifo"))
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
@@ -320,6 +366,213 @@ private Q_SLOTS:
         QVERIFY(window->isVisible());
         QDir().rmdir(path);
         QFile::remove(path);
+    }
+
+    void runningProgramsTextIsLeftAlone()
+    {
+        // Another program that runs: its lock is held (here by this process,
+        // which runs), and its text must be neither offered nor touched.
+        const QString live = stoppedPath("texte-a-recuperer-vivant.html");
+        QDir().mkpath(TextRecovery::folderPath());
+        QLockFile lock(QDir(TextRecovery::folderPath()).filePath(QStringLiteral("texte-a-recuperer-vivant.lock")));
+        QVERIFY(lock.tryLock(0));
+        writeFile(live, "<p>vivant</p>");
+
+        FntrKlavoria *window = restart();
+        QTest::qWait(200);
+        QVERIFY(!window->findChild<QMessageBox *>(QStringLiteral("RecuperationTexte")));
+        QTest::keyClicks(fieldOf(window), "moi");
+        QVERIFY(QTest::qWaitFor([] { return TextRecovery::exists(); }, RecoveryGuard::LongestWaitMs * 2));
+        QVERIFY(TextRecovery::filePath() != live);
+        QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("BtnToutEffacer")), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([] { return !TextRecovery::exists(); }, RecoveryGuard::LongestWaitMs * 2));
+        QVERIFY(window->close()); // empty: no question
+        QCOMPARE(bytesOf(live), QByteArray("<p>vivant</p>"));
+
+        // Once it has stopped, its text is offered.
+        lock.unlock();
+        writeFile(live, "<p>vivant</p>");
+        window = restart();
+        QMessageBox *offer = offerOf(window);
+        QVERIFY(offer);
+        offer->findChild<QPushButton *>(QStringLiteral("BtnRecuperer"))->click();
+        QCOMPARE(fieldOf(window)->contents(), QStringLiteral("vivant"));
+    }
+
+    void newestFirst()
+    {
+        const QString older = stoppedPath("texte-a-recuperer-ancien.html");
+        const QString newer = stoppedPath("texte-a-recuperer-recent.html");
+        writeFile(older, "<p>ancien</p>");
+        writeFile(newer, "<p>recent</p>");
+        QFile file(older);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        file.close();
+
+        FntrKlavoria *window = restart();
+        QMessageBox *offer = offerOf(window);
+        QVERIFY(offer);
+        offer->findChild<QPushButton *>(QStringLiteral("BtnAbandonner"))->click();
+        QVERIFY(!QFile::exists(newer));
+        QVERIFY(QFile::exists(older));
+        // The field is still empty: the next one is offered.
+        offer = offerOf(window);
+        QVERIFY(offer);
+        offer->findChild<QPushButton *>(QStringLiteral("BtnRecuperer"))->click();
+        QCOMPARE(fieldOf(window)->contents(), QStringLiteral("ancien"));
+        QVERIFY(!QFile::exists(older));
+        QVERIFY(fileBytes().contains("ancien"));
+    }
+
+    void check_data()
+    {
+        QTest::addColumn<QByteArray>("html");
+        QTest::addColumn<TextRecovery::Verdict>("verdict");
+        const auto nested = [](int depth) {
+            return "<p>" + QByteArray("<b>").repeated(depth - 1) + "x" + QByteArray("</b>").repeated(depth - 1) + "</p>";
+        };
+        QTest::newRow("empty") << QByteArray() << TextRecovery::Verdict::Unreadable;
+        QTest::newRow("deepest allowed") << nested(TextRecovery::MaxDepth) << TextRecovery::Verdict::Text;
+        QTest::newRow("one deeper") << nested(TextRecovery::MaxDepth + 1) << TextRecovery::Verdict::TooComplex;
+        QTest::newRow("siblings are not depth")
+            << QByteArray("<p>" + QByteArray("<b>x</b>").repeated(200) + "</p>") << TextRecovery::Verdict::Text;
+        // Qt ignores a closing tag that closes nothing: so must the count.
+        QTest::newRow("stray closing tags") << QByteArray("<p>" + QByteArray("<b></i>").repeated(100) + "</p>")
+                                            << TextRecovery::Verdict::TooComplex;
+        QTest::newRow("closing an outer element closes the inner ones")
+            << QByteArray("<div><p>" + QByteArray("<b>").repeated(60) + "</p></div>").repeated(3)
+            << TextRecovery::Verdict::Text;
+        QTest::newRow("a quoted > is no end of tag")
+            << QByteArray("<p title=\"a>b\">" + QByteArray("<b title='>'>").repeated(70) + "</p>")
+            << TextRecovery::Verdict::TooComplex;
+        QTest::newRow("void elements") << QByteArray("<p>" + QByteArray("x<br>").repeated(500) + "</p>")
+                                       << TextRecovery::Verdict::Text;
+        QTest::newRow("longest word") << QByteArray("<p>" + QByteArray(TextRecovery::MaxWordBytes, 'a') + " b</p>")
+                                      << TextRecovery::Verdict::Text;
+        QTest::newRow("longer word") << QByteArray("<p>" + QByteArray(TextRecovery::MaxWordBytes + 1, 'a') + "</p>")
+                                     << TextRecovery::Verdict::TooComplex;
+        QTest::newRow("a word across runs")
+            << QByteArray("<p>" + QByteArray("<b>aaaa</b>").repeated(TextRecovery::MaxWordBytes / 4 + 1) + "</p>")
+            << TextRecovery::Verdict::TooComplex;
+        QTest::newRow("runs in paragraphs")
+            << QByteArray("<p><b>a</b> <i>b</i></p>").repeated(TextRecovery::MaxRunsPerParagraph)
+            << TextRecovery::Verdict::Text;
+        QTest::newRow("runs in one paragraph")
+            << QByteArray("<p>" + QByteArray("<b>a</b> ").repeated(TextRecovery::MaxRunsPerParagraph + 1) + "</p>")
+            << TextRecovery::Verdict::TooComplex;
+        QTest::newRow("too many paragraphs") << QByteArray("<p>a</p>").repeated(TextRecovery::MaxParagraphs + 1)
+                                             << TextRecovery::Verdict::TooComplex;
+        QTest::newRow("too much text")
+            << QByteArray("<p>" + QByteArray("abcd ").repeated(TextRecovery::MaxTextBytes / 5 + 1) + "</p>")
+            << TextRecovery::Verdict::TooLarge;
+        QTest::newRow("too many bytes")
+            << QByteArray("<p>" + QByteArray("<!--").append(QByteArray(TextRecovery::MaxFileBytes, '-')) + "--></p>")
+            << TextRecovery::Verdict::TooLarge;
+    }
+
+    void check()
+    {
+        QFETCH(QByteArray, html);
+        QFETCH(TextRecovery::Verdict, verdict);
+        QCOMPARE(TextRecovery::check(html), verdict);
+    }
+
+    void beyondTheLimitsIsSetAside_data()
+    {
+        QTest::addColumn<QByteArray>("html");
+        QTest::newRow("100,000 nested") << QByteArray("<p>" + QByteArray("<b>").repeated(100000) + "x"
+                                                      + QByteArray("</b>").repeated(100000) + "</p>");
+        QByteArray runs = "<html><body><p>";
+        for (int i = 0; i < 1000000; ++i)
+            runs += i % 2 ? "<span style=\"font-weight:700;\">a</span>" : "<span style=\"font-style:italic;\">b</span>";
+        QTest::newRow("1,000,000 runs") << runs + "</p></body></html>";
+        QTest::newRow("20,000 runs in a paragraph") << runs.left(20000 * 40) + "</p></body></html>";
+        QTest::newRow("a word of 1 MiB") << QByteArray("<p>" + QByteArray(1 << 20, 'a') + "</p>");
+        QTest::newRow("105 MB") << QByteArray("<p>" + QByteArray("abcdefghi ").repeated(10500000) + "</p>");
+    }
+
+    void beyondTheLimitsIsSetAside()
+    {
+        QFETCH(QByteArray, html);
+        writeFile(stoppedPath(), html);
+        FntrKlavoria *window = restart();
+        QMessageBox *note = nullptr;
+        QVERIFY(QTest::qWaitFor([&] {
+            note = window->findChild<QMessageBox *>(QStringLiteral("TexteMisDeCote"));
+            return note && note->isVisible();
+        }, 5000));
+        QVERIFY(!window->findChild<QMessageBox *>(QStringLiteral("RecuperationTexte")));
+        QCOMPARE(note->text(), QStringLiteral("Le texte de la dernière séance ne peut pas être récupéré."));
+        // Kept aside, whole, where the note says; no longer offered.
+        QVERIFY(!QFile::exists(stoppedPath()));
+        const QStringList aside = QDir(TextRecovery::folderPath()).entryList({QStringLiteral("texte-mis-de-cote*")});
+        QCOMPARE(aside.size(), 1);
+        const QString asidePath = QDir(TextRecovery::folderPath()).filePath(aside.first());
+        QVERIFY2(note->informativeText().contains(asidePath), qPrintable(note->informativeText()));
+        QCOMPARE(bytesOf(asidePath), html);
+        note->findChild<QPushButton *>(QStringLiteral("BtnOK"))->click();
+        QVERIFY(fieldOf(window)->isEmpty());
+        QVERIFY(window->isEnabled());
+
+        window = restart();
+        QTest::qWait(200);
+        QVERIFY(!window->findChild<QMessageBox *>(QStringLiteral("RecuperationTexte")));
+        QVERIFY(!window->findChild<QMessageBox *>(QStringLiteral("TexteMisDeCote")));
+    }
+
+    void failedWriteIsTold_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("folder at the name") << QStringLiteral("folder");
+        // Every write past nothing fails, as on a full disk.
+        QTest::newRow("file size limit") << QStringLiteral("limit");
+    }
+
+    void failedWriteIsTold()
+    {
+        QFETCH(QString, kind);
+        FntrKlavoria *window = FntrKlavoria::existing();
+        ChampTexte *field = fieldOf(window);
+        auto *note = window->findChild<QLabel *>(QStringLiteral("AvisSauvegarde"));
+        QVERIFY(note);
+        QVERIFY(!note->isVisible());
+        // The note takes free space: it covers no other control.
+        for (const QWidget *other : note->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (other != note && other->isVisible())
+                QVERIFY2(!other->geometry().intersects(note->geometry()), qPrintable(other->objectName()));
+        }
+
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(TextRecovery::filePath()));
+        } else {
+            const rlimit none{0, old.rlim_max};
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &none), 0);
+        }
+        QTest::keyClicks(field, "perdu");
+        const bool told = QTest::qWaitFor([note] { return note->isVisible(); }, RecoveryGuard::LongestWaitMs * 2);
+        const QString failed = note->text();
+        // Typing goes on, and the note stays as it is.
+        QTest::keyClicks(field, " encore");
+        QTest::qWait(RecoveryGuard::IdleMs * 2);
+        const QString still = note->text();
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        QDir(TextRecovery::filePath()).removeRecursively();
+        QVERIFY(told);
+        QCOMPARE(failed, QStringLiteral("Attention : le texte n'est plus gardé en cas d'arrêt."));
+        QVERIFY(!note->toolTip().isEmpty()); // why, and where
+        QCOMPARE(still, failed);
+        QCOMPARE(field->contents(), QStringLiteral("perdu encore"));
+        QVERIFY(!QApplication::activeModalWidget());
+
+        QTest::keyClicks(field, "!");
+        QVERIFY(QTest::qWaitFor([note] { return note->text() == QStringLiteral("Le texte est de nouveau gardé en cas d'arrêt."); },
+                                RecoveryGuard::LongestWaitMs * 2));
+        QVERIFY(fileBytes().contains("perdu encore!"));
     }
 };
 

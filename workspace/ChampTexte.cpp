@@ -3,6 +3,7 @@
 
 #include "phonetics/PhoneticText.h"
 #include "settings/FontFamilies.h"
+#include "workspace/OutsideResources.h"
 #include "workspace/PhoneticMimeData.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -604,7 +605,7 @@ void ChampTexte::insertFromMimeData(const QMimeData *source)
     }
     // Rich text keeps its own formats, but only font families Qt can carry
     // reach the document.
-    QTextDocument pasted;
+    GuardedDocument pasted;
     QTextCursor(&pasted).insertFragment(QTextDocumentFragment::fromHtml(html, document()));
     makeFamiliesSafe(&pasted);
     QTextCursor all(&pasted);
@@ -613,4 +614,9 @@ void ChampTexte::insertFromMimeData(const QMimeData *source)
     cursor.insertFragment(all.selection());
     setTextCursor(cursor);
     ensureCursorVisible();
+}
+
+QVariant ChampTexte::loadResource(int type, const QUrl &name)
+{
+    return OutsideResources::load(type, name);
 }

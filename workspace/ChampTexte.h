@@ -120,6 +120,9 @@ protected:
     // selection, gives the same flavours as copySelection().
     QMimeData *createMimeDataFromSelection() const override;
     void insertFromMimeData(const QMimeData *source) override;
+    // Pasted, dropped and recovered HTML may name images and style sheets
+    // anywhere: only OutsideResources' few are loaded.
+    QVariant loadResource(int type, const QUrl &name) override;
 
 private:
     void mergeFormat(const QTextCharFormat &format);

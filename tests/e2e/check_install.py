@@ -192,8 +192,12 @@ class InstallForUser(unittest.TestCase):
     def test_preferences_go_only_when_asked(self):
         # The user's own data: the preferences, and the text kept for
         # recovery, which the program writes once installed.
-        kept_text = {".local", ".local/share", ".local/share/Klavoria",
-                     ".local/share/Klavoria/texte-a-recuperer.html"}
+        # The single file of earlier versions, one left by a program with its
+        # lock, and one set aside.
+        kept_names = ("texte-a-recuperer.html", "texte-a-recuperer-4242-x1.html",
+                      "texte-a-recuperer-4242-x1.lock", "texte-mis-de-cote-4242-x1.html")
+        kept_text = {".local", ".local/share", ".local/share/Klavoria"} | {
+            ".local/share/Klavoria/" + name for name in kept_names}
         for args, kept in (([], True), (["--preferences"], False)):
             with self.subTest(args=args):
                 home = self.fresh()
@@ -203,7 +207,8 @@ class InstallForUser(unittest.TestCase):
                 home.install()
                 text = home.home / ".local/share/Klavoria/texte-a-recuperer.html"
                 text.parent.mkdir()
-                text.write_text("<html><body>bIjUr</body></html>", encoding="utf-8")
+                for name in kept_names:
+                    (text.parent / name).write_text("<html><body>bIjUr</body></html>", encoding="utf-8")
                 removal = home.uninstall(*args)
                 self.assertEqual(preferences.exists(), kept)
                 self.assertEqual(text.exists(), kept)

@@ -4,7 +4,9 @@ private Xvfb, driven with xdotool: text typed in two fonts and colours, the
 program killed (SIGKILL after the text was kept, SIGTERM and SIGHUP at any
 moment), restarted: it offers the text and restores it exactly (the HTML it
 copies is the same before and after). A confirmed "Quitter" and an emptied
-field leave nothing to recover. Exits 77 (skipped) without the tools."""
+field leave nothing to recover. Two programs running on one home keep a
+text each: neither offers nor removes the other's, and once one is killed
+its text alone is offered. Exits 77 (skipped) without the tools."""
 
 import signal
 import tempfile
@@ -88,9 +90,16 @@ class Recovery(unittest.TestCase):
         self.sessions.append(session)
         return session
 
+    def kept_files(self):
+        """The texts kept for recovery, one per program that ran."""
+        return sorted(self.machine.recovery.parent.glob("texte-a-recuperer*.html"))
+
     def kept(self, text):
-        recovery = self.machine.recovery
-        return recovery.is_file() and text in recovery.read_text(encoding="utf-8", errors="replace")
+        return any(text in path.read_text(encoding="utf-8", errors="replace")
+                   for path in self.kept_files())
+
+    def nothing_kept(self):
+        return not self.kept_files()
 
     def test_killed_after_the_text_was_kept(self):
         first = self.start()
@@ -148,7 +157,7 @@ class Recovery(unittest.TestCase):
         first.key("ctrl+q")
         first.answer("Return")  # the confirmation's default button: "Quitter"
         self.assertEqual(first.program.wait(timeout=20), 0)
-        self.assertFalse(self.machine.recovery.exists())
+        self.assertTrue(self.nothing_kept())
 
     def test_emptied_field_leaves_nothing(self):
         first = self.start()
@@ -156,11 +165,70 @@ class Recovery(unittest.TestCase):
         first.type("vide")
         desktop.wait_for(lambda: self.kept("vide"), 15, "the text to be kept")
         first.key("ctrl+a", "BackSpace")
-        desktop.wait_for(lambda: not self.machine.recovery.exists(), 15, "the kept text to go")
+        desktop.wait_for(self.nothing_kept, 15, "the kept text to go")
         first.end(signal.SIGKILL)
         second = self.start()
         self.assertIn(second.selected_text(), ("", None))  # nothing to select
-        self.assertFalse(self.machine.recovery.exists())
+        self.assertTrue(self.nothing_kept())
+
+    def test_beyond_the_limits_is_set_aside(self):
+        folder = self.machine.recovery.parent
+        folder.mkdir(parents=True, exist_ok=True)
+        cases = {
+            "deep": "<p>" + "<b>" * 100000 + "x" + "</b>" * 100000 + "</p>",
+            "runs": "<html><body><p>" + "<span style=\"font-weight:700;\">a</span>" * 1000000
+                    + "</p></body></html>",
+        }
+        for name, html in cases.items():
+            with self.subTest(name=name):
+                (folder / "texte-a-recuperer-arrete.html").write_text(html, encoding="utf-8")
+                session = self.start()
+                # The message, answered: the window is back within two seconds.
+                session.answer_offer("Return")
+                desktop.wait_for(lambda: session.selected_text() in ("", None), 2, "the window to answer")
+                aside = list(folder.glob("texte-mis-de-cote*.html"))
+                self.assertEqual(len(aside), 1)
+                self.assertEqual(aside[0].read_text(encoding="utf-8"), html)
+                aside[0].unlink()
+                self.assertFalse(self.kept_files())
+                session.end(signal.SIGKILL)
+
+    def test_two_programs_on_one_home(self):
+        first = self.start()
+        first.click(FIELD_INSIDE)
+        first.type("premier")
+        desktop.wait_for(lambda: self.kept("premier"), 15, "the first text to be kept")
+
+        second = self.start()
+        second.click(FIELD_INSIDE)
+        second.type("second")
+        desktop.wait_for(lambda: self.kept("second"), 15, "the second text to be kept")
+        # Its start is long over (it has kept its own text): it asked nothing.
+        self.assertEqual(list(self.machine.windows(second.program.pid)), [second.window])
+        self.assertEqual(len(self.kept_files()), 2)
+
+        # Emptying one field removes that program's text alone.
+        second.key("ctrl+a", "BackSpace")
+        desktop.wait_for(lambda: not self.kept("second"), 15, "the second text to go")
+        self.assertTrue(self.kept("premier"))
+        second.type("deux")
+        desktop.wait_for(lambda: self.kept("deux"), 15, "the second text to be kept again")
+        self.assertTrue(self.kept("premier"))
+
+        first.end(signal.SIGKILL)
+        third = self.start()
+        third.answer_offer("Return")  # "Récupérer"
+        self.assertEqual(third.selected_text(), "premier")
+        # The one still running keeps its own; nothing else is offered.
+        self.assertTrue(self.kept("deux"))
+        self.assertEqual(list(self.machine.windows(third.program.pid)), [third.window])
+
+        # A confirmed quit of the running one removes its text alone.
+        second.key("ctrl+q")
+        second.answer("Return")
+        self.assertEqual(second.program.wait(timeout=20), 0)
+        self.assertFalse(self.kept("deux"))
+        desktop.wait_for(lambda: self.kept("premier"), 15, "the recovered text to be kept by the third")
 
 
 def configure(args, display):
