@@ -9,6 +9,7 @@
 // installed.
 
 #include "phonetics/AudioOutput.h"
+#include "phonetics/BackgroundWork.h"
 #include "phonetics/SpeechPlayer.h"
 
 #include <QDir>
@@ -102,6 +103,10 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
+        // A sound thread left waiting on the stopped server must be done
+        // before the program ends, or the sound library's teardown aborts
+        // under it: the server was let go on, so it comes back.
+        QVERIFY2(Phonetics::endBackgroundWork(20000), "a sound thread is still waiting");
         if (m_server.state() != QProcess::NotRunning) {
             m_server.terminate();
             if (!m_server.waitForFinished(5000))
