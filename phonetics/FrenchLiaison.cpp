@@ -32,6 +32,9 @@ namespace {
     "|premier|dernier|long|haut|moyen|plein|certain|prochain|vilain|divin|malin|faux"        \
     "|deux|trois|six|dix|vingt|cent|quatre|cinq|sept|huit|neuf)(?:e|s|es|x)?"
 
+// Words that follow an adjective without being its noun.
+#define NOT_A_NOUN "(?!(?:et|ou|à|au|aux|en|avec|il|elle|on|ils|elles|est|était)$).*"
+
 constexpr Rule FrenchRules[] = {
     // No liaison before an h aspiré, "onze", "oui", "yaourt" (les haricots,
     // en haut, les onze, des yaourts).
@@ -41,11 +44,17 @@ constexpr Rule FrenchRules[] = {
     // No liaison after a noun, singular or plural (un enfant aimable, les
     // enfants aiment, les heures et demie): a word after a determiner or a
     // prenominal adjective that is not itself one of these.
-    {Action::Forbid, "(?!" PRENOMINAL "$).*", nullptr, nullptr, DETERMINER},
-    {Action::Forbid, "(?!" PRENOMINAL "$).*", nullptr, nullptr, PRENOMINAL},
+    {Action::Forbid, "(?!(?:" PRENOMINAL "|" DETERMINER ")$).*", nullptr, nullptr, DETERMINER},
+    {Action::Forbid, "(?!(?:" PRENOMINAL "|" DETERMINER ")$).*", nullptr, nullptr, PRENOMINAL},
+    // "cent" does not link with "un", "une" (cent un).
+    {Action::Forbid, "cent", "une?"},
     // Prenominal adjectives in -n link before their noun, where the engine
-    // leaves the vowel nasal and unlinked (un ancien ami, le moyen âge).
-    {Action::Require, "ancien|moyen|vilain|divin|certain|prochain|plein|bon", nullptr, "n"},
+    // leaves the vowel nasal and unlinked (un ancien ami, un vilain enfant,
+    // le divin enfant); not before a word that cannot be their noun (il est
+    // ancien et...).
+    {Action::Require, "ancien|vilain|divin", NOT_A_NOUN, "n"},
+    // "moyen" links in "Moyen Âge" only: elsewhere it is often a noun.
+    {Action::Require, "moyen", "âge", "n"},
     // "cent" links with t before a vowel (cent ans), like "vingt".
     {Action::Require, "cent|vingt", nullptr, "t"},
     // The prenominal adjectives in -n lose their nasal vowel when they link:
@@ -60,6 +69,7 @@ constexpr Rule FrenchRules[] = {
 #undef H_ASPIRE
 #undef DETERMINER
 #undef PRENOMINAL
+#undef NOT_A_NOUN
 
 } // namespace
 

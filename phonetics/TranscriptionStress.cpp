@@ -39,7 +39,7 @@ const QSet<QString> &clusters()
                  // s + stop or nasal
                  "sp", "st", "sk", "sm", "sn", "sf",
                  // three consonants: s + stop + liquid or glide
-                 "spr", "str", "skr", "spl", "skw", "spj", "skj", "stj", "smj"})
+                 "spr", "str", "skr", "spl", "skl", "skw", "spj", "skj", "stj", "smj"})
             set.insert(QString::fromUtf8(onset));
         return set;
     }();

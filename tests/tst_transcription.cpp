@@ -346,6 +346,10 @@ private Q_SLOTS:
         row("afterEt", "toi et elle", "twa e ɛl", "twa e ɛl");
         row("pluralNounVerb", "Les enfants aiment beaucoup le chocolat chaud",
             "le zɑ̃fɑ̃ ɛm boku lə ʃɔkɔla ʃo", "lez‿ɑ̃fɑ̃ ɛm boku lə ʃɔkɔla ʃo");
+        row("determinerAfterDeterminer", "un des enfants", "œ̃ de zɑ̃fɑ̃", "œ̃ dez‿ɑ̃fɑ̃");
+        row("centUn", "cent un", "sɑ̃ œ̃", "sɑ̃ œ̃");
+        row("nounAfterAdjective", "les petits enfants aiment", "le pəti zɑ̃fɑ̃ ɛm",
+            "le pətiz‿ɑ̃fɑ̃ ɛm");
         row("singularNoun", "un enfant aimable", "œ̃ nɑ̃fɑ̃ ɛmabl", "œ̃n‿ɑ̃fɑ̃ ɛmabl");
         row("nounBeforeEt", "trois heures et demie", "tʁwa zœʁ e dəmi", "tʁwaz‿œʁ e dəmi");
         row("hAspireHaricots", "les haricots", "le aʁiko", "le aʁiko");
@@ -366,6 +370,8 @@ private Q_SLOTS:
         row("moyenAge", "le Moyen Âge", "lə mwajɛ naʒ", "lə mwajɛn‿aʒ");
         row("ancienAmi", "un ancien ami", "œ̃ nɑ̃sjɛ nami", "œ̃n‿ɑ̃sjɛn‿ami");
         row("unStaysNasal", "un ami", "œ̃ nami", "œ̃n‿ami");
+        row("adjectiveBeforeEt", "il est ancien et sage", "il ɛ tɑ̃sjɛ̃ e saʒ", "il ɛt‿ɑ̃sjɛ̃ e saʒ");
+        row("moyenNotAge", "un moyen efficace", "œ̃ mwajɛ̃ efikas", "œ̃ mwajɛ̃ efikas");
         // ɥ before i.
         row("huitre", "une huître", "yn ɥitʁ", "yn ɥitʁ");
         row("nuit", "les nuits", "le nɥi", "le nɥi");
