@@ -16,9 +16,9 @@ namespace {
 #define H_ASPIRE                                                                               \
     "(?:haricot|héros|haut|haute|hauteur|hache|hibou|honte|hasard|hamac|hameau|hanche"      \
     "|handicap|hangar|hareng|haine|hall|halte|hamster|hérisson|hernie|hêtre|hockey|homard"  \
-    "|hors|houx|hurler|hausse|harpe|hâte|haie|hangar|hibou|huit|huitième|hollandais|hongrois" \
-    "|héron|hérisson|hamburger|harnais|hotte|housse|hutte|onze|onzième|oui|yaourt|yoga"     \
-    "|yacht|yéyé|ouate)(?:x|s|es|e)?"
+    "|hors|houx|hurler|hausse|harpe|hâte|haie|huit|huitième|hollandais|hongrois|héron"      \
+    "|hamburger|harnais|hotte|housse|hutte|onze|onzième|oui|yaourt|yoga|yacht|ouate)"        \
+    "(?:x|s|es|e)?"
 
 // Determiners: the word after one is a noun unless it is a prenominal
 // adjective, and a noun makes no liaison.

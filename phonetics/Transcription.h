@@ -35,8 +35,10 @@ inline constexpr qsizetype MaxTranscriptionChars = 100'000;
 QString tooLongForTranscription();
 
 // The text read as French (French keyboard) or as British English, Received
-// Pronunciation (English keyboard), clause by clause, so that liaisons come
-// as the engine makes them. Empty when the text has no letters or the engine
+// Pronunciation (English keyboard), clause by clause, so that the engine
+// sees each word among its neighbours; French liaisons are then corrected
+// by the rules of FrenchLiaison.cpp, and a liaison consonant starts the
+// word it is heard with ("le zɑ̃fɑ̃"): the keyboard has no ‿. Empty when the text has no letters or the engine
 // cannot serve the language, or when `stop` (checked between calls to the
 // engine) or the program's end stopped it; refused with the reason beyond
 // MaxTranscriptionChars. Time and memory grow linearly with the text.

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Suggested transcriptions: the rules that bring the engine's IPA to a
 // keyboard's symbols, the cutting of a text into clauses and words with an
-// engine of canned output, and a few dozen words through the real engine
-// (skipped, with the reason, where espeak-ng's data is missing). Expected
-// transcriptions are written by hand, as dictionaries give them.
+// engine of canned output, and a few dozen words and French groups through
+// the real engine (skipped, with the reason, where espeak-ng's data is
+// missing), as "Transcrire" writes them and as the teacher's IPA; English
+// stress moved before its syllable. Expected transcriptions are written by
+// hand, as dictionaries give them.
 
 #include "support/CannedEngine.h"
 
@@ -369,6 +371,7 @@ private Q_SLOTS:
         row("certainAge", "un certain âge", "œ̃ sɛʁtɛ naʒ", "œ̃ sɛʁtɛn‿aʒ");
         row("moyenAge", "le Moyen Âge", "lə mwajɛ naʒ", "lə mwajɛn‿aʒ");
         row("ancienAmi", "un ancien ami", "œ̃ nɑ̃sjɛ nami", "œ̃n‿ɑ̃sjɛn‿ami");
+        row("divinEnfant", "le divin enfant", "lə divi nɑ̃fɑ̃", "lə divin‿ɑ̃fɑ̃");
         row("unStaysNasal", "un ami", "œ̃ nami", "œ̃n‿ami");
         row("adjectiveBeforeEt", "il est ancien et sage", "il ɛ tɑ̃sjɛ̃ e saʒ", "il ɛt‿ɑ̃sjɛ̃ e saʒ");
         row("moyenNotAge", "un moyen efficace", "œ̃ mwajɛ̃ efikas", "œ̃ mwajɛ̃ efikas");
@@ -418,6 +421,7 @@ private Q_SLOTS:
         row("codaTStays", "ɐtlˈæntɪk", "ɐtˈlæntɪk");
         row("codaNgStays", "lɒŋˈɛvɪti", "lɒŋˈɛvɪti");
         row("codaNStays", "ɪnvˈeɪd", "ɪnˈveɪd");
+        row("prefixByOnset", "dɪslˈaɪk", "dɪˈslaɪk");
         row("affricateWhole", "ɪndʒˈɔɪ", "ɪnˈdʒɔɪ");
         row("hiatus", "kɹiːˈeɪt", "kɹiːˈeɪt");
         row("secondaryKept", "fˈəʊtəɡɹˌɑːf", "ˈfəʊtəˌɡɹɑːf");
@@ -456,6 +460,67 @@ private Q_SLOTS:
         QFETCH(QString, engine);
         QFETCH(QString, expected);
         QCOMPARE(Phonetics::teacherWordIpa(engine, QStringLiteral("x"), keyboard), expected);
+    }
+
+    // English as the dictionaries write it, through the real engine.
+    void teacherEnglish_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("accepted");
+        const auto row = [](const char *text, const char *accepted) {
+            QTest::newRow(text) << u(text) << u(accepted).split(QLatin1Char('|'));
+        };
+        row("cat", "kæt");
+        row("street", "striːt");
+        row("happy", "ˈhæpi");
+        row("better", "ˈbetə");
+        row("table", "ˈteɪbəl|ˈteɪbl");
+        row("explain", "ɪkˈspleɪn");
+        row("unstressed", "ʌnˈstrest");
+        row("require", "rɪˈkwaɪə");
+        row("computer", "kəmˈpjuːtə");
+        row("splendid", "ˈsplendɪd");
+        row("strategy", "ˈstrætədʒi");
+        row("photography", "fəˈtɒgrəfi");
+        row("university", "ˌjuːnɪˈvɜːsɪti|ˌjuːnɪˈvɜːsəti");
+        row("identification", "aɪˌdentɪfɪˈkeɪʃən|aɪˌdentɪfɪˈkeɪʃn");
+        row("the cat sat on the mat", "ðə kæt sæt ɒn ðə mæt");
+    }
+
+    void teacherEnglish()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, accepted);
+        Phonetics::SpeechEngine &engine = Phonetics::speechEngine();
+        const QString reason = engine.unavailableReason(Keyboard::English);
+        if (!reason.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("espeak-ng unusable here: ") + reason));
+        const Phonetics::Transcription result =
+            Phonetics::teacherIpa(text, Keyboard::English, engine);
+        QVERIFY2(accepted.contains(result.ipa), qPrintable(result.ipa));
+        QCOMPARE(result.ipa, result.ipa.normalized(QString::NormalizationForm_C));
+        QVERIFY(result.codes.isEmpty());
+    }
+
+    // The same refusals and stops as "Transcrire", with a canned engine.
+    void teacherIpaLimits()
+    {
+        CannedEngine engine;
+        engine.answer(Keyboard::French, u("les amis"), u("le-z amˈi"));
+        QCOMPARE(Phonetics::teacherIpa(u("les amis"), Keyboard::French, engine).ipa,
+                 u("lez‿ami"));
+        QVERIFY(Phonetics::teacherIpa(u("... !"), Keyboard::French, engine).isEmpty());
+        const Phonetics::Transcription tooLong = Phonetics::teacherIpa(
+            u("chat ").repeated(Phonetics::MaxTranscriptionChars / 5 + 1), Keyboard::French,
+            engine);
+        QVERIFY(tooLong.isEmpty());
+        QCOMPARE(tooLong.refusal, Phonetics::tooLongForTranscription());
+        const Phonetics::Transcription stopped = Phonetics::teacherIpa(
+            u("les amis"), Keyboard::French, engine, [] { return true; });
+        QVERIFY(stopped.isEmpty());
+        QVERIFY(stopped.refusal.isEmpty());
+        engine.setUnavailable(Keyboard::French, u("pas de voix"));
+        QVERIFY(Phonetics::teacherIpa(u("les amis"), Keyboard::French, engine).isEmpty());
     }
 
     void realEngine_data()
