@@ -520,7 +520,13 @@ QString applyRules(QStringView engineIpa, QStringView spelling, Keyboard keyboar
 QString teacherWordIpa(QStringView engineIpa, QStringView spelling, Keyboard language)
 {
     const QString ipa = ruled(engineIpa, spelling, language, false);
-    return language == Keyboard::English ? stressBeforeSyllable(ipa) : ipa;
+    if (language != Keyboard::English)
+        return ipa;
+    // An unstressed u that ends its syllable just before a stressed one is
+    // short for the dictionaries (education, reputation), where the engine
+    // writes it long.
+    static const QRegularExpression weakU(QString::fromUtf8("uː(?=[ˈˌ])"));
+    return stressBeforeSyllable(ipa).replace(weakU, QStringLiteral("u"));
 }
 
 QString exceptionFor(QStringView word, Keyboard keyboard)

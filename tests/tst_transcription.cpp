@@ -451,6 +451,9 @@ private Q_SLOTS:
         en("lengthKept", "kəmpjˈuːtɐ", "kəmˈpjuːtə");
         en("happyFinalI", "stɹˈætədʒɪ", "ˈstrætədʒi");
         en("nearVowel", "aɪdˈiə", "aɪˈdɪə");
+        en("weakUBeforeStress", "ˌɛdʒuːkˈeɪʃən", "ˌedʒuˈkeɪʃən");
+        en("longUStressed", "kˌæŋɡəɹˈuː", "ˌkæŋgəˈruː");
+        en("longUBeforeUnstressed", "jˌuːnɪvˈɜːsɪtɪ", "ˌjuːnɪˈvɜːsɪti");
         QTest::newRow("frenchNoMarks") << Keyboard::French << u("ʃokolˈaː") << u("ʃɔkɔla");
     }
 
