@@ -525,7 +525,7 @@ QString teacherWordIpa(QStringView engineIpa, QStringView spelling, Keyboard lan
     // An unstressed u that ends its syllable just before a stressed one is
     // short for the dictionaries (education, reputation), where the engine
     // writes it long.
-    static const QRegularExpression weakU(QString::fromUtf8("uː(?=[ˈˌ])"));
+    thread_local const QRegularExpression weakU(QString::fromUtf8("uː(?=[ˈˌ])"));
     return stressBeforeSyllable(ipa).replace(weakU, QStringLiteral("u"));
 }
 
