@@ -11,6 +11,14 @@
 // then the time of the first transcription, of one word after it, and of a
 // 10,000-character text. The held-out lists were kept apart from the making
 // of the rules and the exceptions: their shares estimate unseen words.
+//
+// Then the teacher's IPA (Phonetics::teacherIpa) on French groups (liaison,
+// h aspiré, denasalisation) and English words with stress, each with its
+// held-out list. French: the sounds (spaces and ‿ ignored, so that the
+// engine's liaison consonant may stay on either word), and the whole text
+// as written with ‿. English: the stress (the primary mark before the right
+// syllable, vowels and consonants taken as classes) and the whole word;
+// secondary stress is optional in both.
 
 #include "phonetics/SpeechEngine.h"
 #include "phonetics/Transcription.h"
@@ -21,6 +29,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <sys/resource.h>
 
@@ -96,6 +105,49 @@ QString rulesOnly(const Entry &entry, Keyboard keyboard)
                            keyboard)
             .codes,
         keyboard);
+}
+
+QString withoutSecondary(QString ipa)
+{
+    return ipa.remove(QChar(0x02CC));
+}
+
+// Where the primary stress stands among the word's vowels and consonants.
+QString stressShape(const QString &ipa)
+{
+    static const QString vowels = QString::fromUtf8("iɪeɛæaɑɒɔoʊuʌɜəɐᵻyøœɚɝː");
+    QString shape;
+    for (const QChar c : ipa) {
+        if (c == QChar(0x02C8)) {
+            shape += c;
+        } else if (c == QChar(0x02CC) || c.isSpace() || c.isMark()) {
+            continue;
+        } else if (vowels.contains(c)) {
+            if (!shape.endsWith(QLatin1Char('V')))
+                shape += QLatin1Char('V');
+        } else {
+            shape += QLatin1Char('C');
+        }
+    }
+    return shape;
+}
+
+QString soundsOnly(QString ipa)
+{
+    ipa.remove(QLatin1Char(' '));
+    ipa.remove(QChar(0x203F));
+    return ipa.normalized(QString::NormalizationForm_C);
+}
+
+bool anyAccepted(const Entry &entry, const std::function<QString(const QString &)> &form,
+                 const QString &suggestion)
+{
+    const QString mine = form(suggestion.normalized(QString::NormalizationForm_C));
+    for (const QString &variant : entry.accepted) {
+        if (form(variant) == mine)
+            return true;
+    }
+    return false;
 }
 
 double median(QList<double> values)
@@ -189,6 +241,57 @@ int main(int argc, char *argv[])
         std::printf("RESULT %s ms_per_word median %.3f mean %.3f max %.3f\n", language.name,
                     median(perWord), perWord.isEmpty() ? 0.0 : total / double(perWord.size()),
                     perWord.isEmpty() ? 0.0 : *std::max_element(perWord.cbegin(), perWord.cend()));
+    }
+
+    // The teacher's IPA: groups and words with stress.
+    const Language teacherLists[] = {
+        {Keyboard::French, "French-groups", "transcription-groups-fr.tsv"},
+        {Keyboard::French, "French-groups-heldout", "transcription-groups-heldout-fr.tsv"},
+        {Keyboard::English, "English-stress", "transcription-stress-en.tsv"},
+        {Keyboard::English, "English-stress-heldout", "transcription-stress-heldout-en.tsv"},
+    };
+    const auto same = [](const QString &ipa) { return withoutSecondary(ipa); };
+    for (const Language &language : teacherLists) {
+        const bool french = language.keyboard == Keyboard::French;
+        const QList<Entry> entries =
+            readReference(folder + QLatin1Char('/') + QString::fromUtf8(language.file));
+        // French: sounds, then whole; English: stress, then whole word.
+        const auto first = french ? std::function<QString(const QString &)>(soundsOnly)
+                                  : std::function<QString(const QString &)>(stressShape);
+        int engineFirst = 0, engineWhole = 0, rulesFirst = 0, rulesWhole = 0;
+        QList<double> perEntry;
+        for (const Entry &entry : entries) {
+            QString raw = engine.toIpa(entry.text, language.keyboard);
+            raw.replace(QString::fromUtf8("ɡ"), QStringLiteral("g"));
+            if (french) {
+                raw = marksOnly(raw, language.keyboard);
+            }
+            timer.restart();
+            const QString ipa =
+                Phonetics::teacherIpa(entry.text, language.keyboard, engine).ipa;
+            perEntry.append(double(timer.nsecsElapsed()) / 1e6);
+            engineFirst += anyAccepted(entry, first, raw);
+            engineWhole += anyAccepted(entry, same, raw);
+            const bool firstOk = anyAccepted(entry, first, ipa);
+            const bool wholeOk = anyAccepted(entry, same, ipa);
+            rulesFirst += firstOk;
+            rulesWhole += wholeOk;
+            if (showMisses && (!firstOk || !wholeOk))
+                std::printf("MISS %s\t%s\t%s\t%s\n", language.name, qPrintable(entry.text),
+                            qPrintable(ipa), qPrintable(entry.accepted.join(QLatin1Char('|'))));
+        }
+        const int n = int(entries.size());
+        const auto share = [n](int agreed) { return n ? 100.0 * agreed / n : 0.0; };
+        std::printf("RESULT %s %s %d %s engine_only %.1f%% with_rules %.1f%%; whole engine_only "
+                    "%.1f%% with_rules %.1f%%\n",
+                    language.name, french ? "groups" : "words", n, french ? "sounds" : "stress",
+                    share(engineFirst), share(rulesFirst), share(engineWhole), share(rulesWhole));
+        if (!perEntry.isEmpty())
+            perEntry.removeFirst();
+        std::printf("RESULT %s ms_per_%s median %.3f max %.3f\n", language.name,
+                    french ? "group" : "word", median(perEntry),
+                    perEntry.isEmpty() ? 0.0
+                                       : *std::max_element(perEntry.cbegin(), perEntry.cend()));
     }
 
     // A long selection, as the command would get it: about 10,000 characters.

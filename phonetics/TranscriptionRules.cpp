@@ -72,8 +72,8 @@ constexpr Rule FrenchRules[] = {
 };
 
 constexpr Rule EnglishRules[] = {
-    // Stress marks: the keyboard has none.
-    {"[ˈˌ]", ""},
+    // Stress marks: the keyboard has none; Unicode IPA keeps them.
+    {"[ˈˌ]", "", nullptr, nullptr, true},
     // The IPA letter for g; the keyboard's g is the plain letter.
     {"ɡ", "g"},
     // Marks of words read in another language ("(fr)...(en)") go; their

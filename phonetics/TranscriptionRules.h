@@ -14,6 +14,7 @@ struct Rule
     const char *replacement; // may use \1...
     const char *whenSpelled = nullptr;   // only for words whose spelling matches
     const char *unlessSpelled = nullptr; // never for words whose spelling matches
+    bool codesOnly = false; // for the keyboard's codes, not for Unicode IPA
 };
 
 extern const std::span<const Rule> French;

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Suggested transcriptions: the rules that bring the engine's IPA to a
 // keyboard's symbols, the cutting of a text into clauses and words with an
-// engine of canned output, and a few dozen words through the real engine
-// (skipped, with the reason, where espeak-ng's data is missing). Expected
-// transcriptions are written by hand, as dictionaries give them.
+// engine of canned output, and a few dozen words and French groups through
+// the real engine (skipped, with the reason, where espeak-ng's data is
+// missing), as "Transcrire" writes them and as the teacher's IPA; English
+// stress moved before its syllable. Expected transcriptions are written by
+// hand, as dictionaries give them.
 
 #include "support/CannedEngine.h"
 
@@ -164,10 +166,10 @@ private Q_SLOTS:
                               << QStringList{u("bonjour=bɔ̃ʒˈuʁ")} << u("bɔ̃ʒuʁ")
                               << QStringList{u("bonjour")};
         // Each clause alone, so that its words meet their own IPA; the
-        // liaison stays on the word that makes it.
+        // liaison consonant starts the next word.
         QTest::newRow("clauses")
             << Keyboard::French << u("Bonjour, les amis !")
-            << QStringList{u("Bonjour=bɔ̃ʒˈuʁ"), u("les amis=le-z amˈi")} << u("bɔ̃ʒuʁ lez ami")
+            << QStringList{u("Bonjour=bɔ̃ʒˈuʁ"), u("les amis=le-z amˈi")} << u("bɔ̃ʒuʁ le zami")
             << QStringList{u("Bonjour"), u("les amis")};
         QTest::newRow("linesAndSpaces")
             << Keyboard::French << u("  oui\n\nnon  ") << QStringList{u("oui non=wˈi nˈɔ̃")}
@@ -192,7 +194,7 @@ private Q_SLOTS:
         QTest::newRow("number")
             << Keyboard::French << u("22 ans")
             << QStringList{u("22 ans=vˈɛ̃t dˈøz ˈɑ̃"), u("22=vˈɛ̃t dˈø"), u("ans=ˈɑ̃")}
-            << u("vɛ̃t døz ɑ̃") << QStringList{u("22 ans"), u("22"), u("ans")};
+            << u("vɛ̃t dø zɑ̃") << QStringList{u("22 ans"), u("22"), u("ans")};
         QTest::newRow("exception") << Keyboard::French << u("Mon fils")
                                    << QStringList{u("Mon fils=mɔ̃ fˈil")} << u("mɔ̃ fis")
                                    << QStringList{u("Mon fils")};
@@ -307,6 +309,223 @@ private Q_SLOTS:
         QVERIFY2(engine.asked().size() < 200, qPrintable(QString::number(engine.asked().size())));
     }
 
+    // French groups through the real engine, as both commands write them:
+    // the keyboard's IPA (liaison consonant at the start of the next word)
+    // and the teacher's IPA (joined with ‿).
+    void frenchGroups_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("codes");
+        QTest::addColumn<QString>("teacher");
+        const auto row = [](const char *name, const char *text, const char *codes,
+                            const char *teacher) {
+            QTest::newRow(name) << u(text) << u(codes) << u(teacher);
+        };
+        // Obligatory liaisons.
+        row("determinerNoun", "les enfants", "le zɑ̃fɑ̃", "lez‿ɑ̃fɑ̃");
+        row("possessiveNoun", "mon ami", "mɔ̃ nami", "mɔ̃n‿ami");
+        row("pronounVerb", "nous avons", "nu zavɔ̃", "nuz‿avɔ̃");
+        row("pronounVerbIls", "ils ont", "il zɔ̃", "ilz‿ɔ̃");
+        row("tres", "très important", "tʁɛ zɛ̃pɔʁtɑ̃", "tʁɛz‿ɛ̃pɔʁtɑ̃");
+        row("chez", "chez eux", "ʃe zø", "ʃez‿ø");
+        row("en", "en avril", "ɑ̃ navʁil", "ɑ̃n‿avʁil");
+        row("dans", "dans une", "dɑ̃ zyn", "dɑ̃z‿yn");
+        row("sans", "sans argent", "sɑ̃ zaʁʒɑ̃", "sɑ̃z‿aʁʒɑ̃");
+        row("sous", "sous un arbre", "su zœ̃ naʁbʁ", "suz‿œ̃n‿aʁbʁ");
+        row("cestUn", "c'est un ami", "sɛ tœ̃ nami", "sɛt‿œ̃n‿ami");
+        row("deux", "deux amis", "dø zami", "døz‿ami");
+        row("trois", "trois ans", "tʁwa zɑ̃", "tʁwaz‿ɑ̃");
+        row("six", "six enfants", "si zɑ̃fɑ̃", "siz‿ɑ̃fɑ̃");
+        row("dix", "dix heures", "di zœʁ", "diz‿œʁ");
+        row("neufAns", "neuf ans", "nœ vɑ̃", "nœv‿ɑ̃");
+        row("cent", "cent ans", "sɑ̃ tɑ̃", "sɑ̃t‿ɑ̃");
+        row("adjectiveNoun", "un grand arbre", "œ̃ gʁɑ̃ taʁbʁ", "œ̃ gʁɑ̃t‿aʁbʁ");
+        row("hMuet", "les hommes", "le zɔm", "lez‿ɔm");
+        // A consonant the word always has is no liaison.
+        row("enchainement", "sept ans", "sɛt ɑ̃", "sɛt ɑ̃");
+        row("enchainementR", "pour elle", "puʁ ɛl", "puʁ ɛl");
+        // Forbidden liaisons.
+        row("afterEt", "toi et elle", "twa e ɛl", "twa e ɛl");
+        row("pluralNounVerb", "Les enfants aiment beaucoup le chocolat chaud",
+            "le zɑ̃fɑ̃ ɛm boku lə ʃɔkɔla ʃo", "lez‿ɑ̃fɑ̃ ɛm boku lə ʃɔkɔla ʃo");
+        row("determinerAfterDeterminer", "un des enfants", "œ̃ de zɑ̃fɑ̃", "œ̃ dez‿ɑ̃fɑ̃");
+        row("centUn", "cent un", "sɑ̃ œ̃", "sɑ̃ œ̃");
+        row("nounAfterAdjective", "les petits enfants aiment", "le pəti zɑ̃fɑ̃ ɛm",
+            "le pətiz‿ɑ̃fɑ̃ ɛm");
+        row("singularNoun", "un enfant aimable", "œ̃ nɑ̃fɑ̃ ɛmabl", "œ̃n‿ɑ̃fɑ̃ ɛmabl");
+        row("nounBeforeEt", "trois heures et demie", "tʁwa zœʁ e dəmi", "tʁwaz‿œʁ e dəmi");
+        row("hAspireHaricots", "les haricots", "le aʁiko", "le aʁiko");
+        row("hAspireHeros", "les héros", "le eʁo", "le eʁo");
+        row("hAspireEnHaut", "en haut", "ɑ̃ o", "ɑ̃ o");
+        row("hAspireHache", "la hache", "la aʃ", "la aʃ");
+        row("hAspireHibou", "les hiboux", "le ibu", "le ibu");
+        row("hAspireHonte", "la honte", "la ɔ̃t", "la ɔ̃t");
+        row("hAspireHasard", "les hasards", "le azaʁ", "le azaʁ");
+        row("onze", "les onze", "le ɔ̃z", "le ɔ̃z");
+        row("oui", "mais oui", "mɛ wi", "mɛ wi");
+        row("yaourt", "des yaourts", "de jauʁt", "de jauʁt");
+        row("hAspireNoDenasal", "un héros", "œ̃ eʁo", "œ̃ eʁo");
+        // Denasalisation where the liaison is made.
+        row("bonAnniversaire", "bon anniversaire", "bɔ nanivɛʁsɛʁ", "bɔn‿anivɛʁsɛʁ");
+        row("enPleinAir", "en plein air", "ɑ̃ plɛ nɛʁ", "ɑ̃ plɛn‿ɛʁ");
+        row("certainAge", "un certain âge", "œ̃ sɛʁtɛ naʒ", "œ̃ sɛʁtɛn‿aʒ");
+        row("moyenAge", "le Moyen Âge", "lə mwajɛ naʒ", "lə mwajɛn‿aʒ");
+        row("ancienAmi", "un ancien ami", "œ̃ nɑ̃sjɛ nami", "œ̃n‿ɑ̃sjɛn‿ami");
+        row("divinEnfant", "le divin enfant", "lə divi nɑ̃fɑ̃", "lə divin‿ɑ̃fɑ̃");
+        row("unStaysNasal", "un ami", "œ̃ nami", "œ̃n‿ami");
+        row("adjectiveBeforeEt", "il est ancien et sage", "il ɛ tɑ̃sjɛ̃ e saʒ", "il ɛt‿ɑ̃sjɛ̃ e saʒ");
+        row("moyenNotAge", "un moyen efficace", "œ̃ mwajɛ̃ efikas", "œ̃ mwajɛ̃ efikas");
+        // ɥ before i.
+        row("huitre", "une huître", "yn ɥitʁ", "yn ɥitʁ");
+        row("nuit", "les nuits", "le nɥi", "le nɥi");
+    }
+
+    void frenchGroups()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, codes);
+        QFETCH(QString, teacher);
+        Phonetics::SpeechEngine &engine = Phonetics::speechEngine();
+        const QString reason = engine.unavailableReason(Keyboard::French);
+        if (!reason.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("espeak-ng unusable here: ") + reason));
+        const Phonetics::Transcription keyboard =
+            Phonetics::transcribe(text, Keyboard::French, engine);
+        QCOMPARE(keyboard.ipa, codes);
+        QCOMPARE(Phonetics::toUnicode(keyboard.codes, Keyboard::French), codes);
+        QCOMPARE(Phonetics::teacherIpa(text, Keyboard::French, engine).ipa, teacher);
+    }
+
+    // The engine's marks (before the stressed vowel) moved before the
+    // syllable, by the longest onset English allows.
+    void stress_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("expected");
+        const auto row = [](const char *name, const char *engine, const char *expected) {
+            QTest::newRow(name) << u(engine) << u(expected);
+        };
+        row("oneSyllableUnmarked", "kˈæt", "kæt");
+        row("oneSyllableCluster", "stɹˈiːt", "stɹiːt");
+        row("twoInitial", "hˈæpɪ", "ˈhæpi");
+        row("twoFinal", "ɐbˈaʊt", "ɐˈbaʊt");
+        row("threeMiddle", "kəmpjˈuːtɐ", "kəmˈpjuːtɐ");
+        row("fourSecondary", "fətˈɒɡɹəfɪ", "fəˈtɒɡɹəfi");
+        row("fiveTwoPrimaries", "aɪdˈɛntɪfɪkˈeɪʃən", "aɪˌdɛntɪfɪˈkeɪʃən");
+        row("fiveSecondaryFirst", "jˌuːnɪvˈɜːsɪtɪ", "ˌjuːnɪˈvɜːsɪti");
+        row("onsetStr", "ʌnstɹˈɛst", "ʌnˈstɹɛst");
+        row("onsetSpl", "ɪksplˈeɪn", "ɪkˈspleɪn");
+        row("onsetPj", "ɪmpjˈʊə", "ɪmˈpjʊə");
+        row("onsetKw", "ɹɪkwˈaɪə", "ɹɪˈkwaɪə");
+        row("onsetSkw", "ɪskwˈɪə", "ɪˈskwɪə");
+        row("codaTStays", "ɐtlˈæntɪk", "ɐtˈlæntɪk");
+        row("codaNgStays", "lɒŋˈɛvɪti", "lɒŋˈɛvɪti");
+        row("codaNStays", "ɪnvˈeɪd", "ɪnˈveɪd");
+        row("prefixByOnset", "dɪslˈaɪk", "dɪˈslaɪk");
+        row("affricateWhole", "ɪndʒˈɔɪ", "ɪnˈdʒɔɪ");
+        row("hiatus", "kɹiːˈeɪt", "kɹiːˈeɪt");
+        row("secondaryKept", "fˈəʊtəɡɹˌɑːf", "ˈfəʊtəˌɡɹɑːf");
+        row("happyOnlyUnstressed", "ɹˈɛdi", "ˈɹɛdi");
+        row("happyNotAfterVowel", "kˈæŋkɑːɪ", "ˈkæŋkɑːɪ");
+    }
+
+    void stress()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, expected);
+        QCOMPARE(Phonetics::stressBeforeSyllable(engine), expected);
+    }
+
+    // The teacher's IPA of single words from the engine's own output: the
+    // normalisations, then the stress.
+    void teacherWord_data()
+    {
+        QTest::addColumn<Keyboard>("keyboard");
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("expected");
+        const auto en = [](const char *name, const char *engine, const char *expected) {
+            QTest::newRow(name) << Keyboard::English << u(engine) << u(expected);
+        };
+        en("dressIsE", "bˈɛtɐ", "ˈbetə");
+        en("rNotTurned", "ɹˈɛstɹɒnt", "ˈrestrɒnt");
+        en("lengthKept", "kəmpjˈuːtɐ", "kəmˈpjuːtə");
+        en("happyFinalI", "stɹˈætədʒɪ", "ˈstrætədʒi");
+        en("nearVowel", "aɪdˈiə", "aɪˈdɪə");
+        en("weakUBeforeStress", "ˌɛdʒuːkˈeɪʃən", "ˌedʒuˈkeɪʃən");
+        en("longUStressed", "kˌæŋɡəɹˈuː", "ˌkæŋgəˈruː");
+        en("longUBeforeUnstressed", "jˌuːnɪvˈɜːsɪtɪ", "ˌjuːnɪˈvɜːsɪti");
+        QTest::newRow("frenchNoMarks") << Keyboard::French << u("ʃokolˈaː") << u("ʃɔkɔla");
+    }
+
+    void teacherWord()
+    {
+        QFETCH(Keyboard, keyboard);
+        QFETCH(QString, engine);
+        QFETCH(QString, expected);
+        QCOMPARE(Phonetics::teacherWordIpa(engine, QStringLiteral("x"), keyboard), expected);
+    }
+
+    // English as the dictionaries write it, through the real engine.
+    void teacherEnglish_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("accepted");
+        const auto row = [](const char *text, const char *accepted) {
+            QTest::newRow(text) << u(text) << u(accepted).split(QLatin1Char('|'));
+        };
+        row("cat", "kæt");
+        row("street", "striːt");
+        row("happy", "ˈhæpi");
+        row("better", "ˈbetə");
+        row("table", "ˈteɪbəl|ˈteɪbl");
+        row("explain", "ɪkˈspleɪn");
+        row("unstressed", "ʌnˈstrest");
+        row("require", "rɪˈkwaɪə");
+        row("computer", "kəmˈpjuːtə");
+        row("splendid", "ˈsplendɪd");
+        row("strategy", "ˈstrætədʒi");
+        row("photography", "fəˈtɒgrəfi");
+        row("university", "ˌjuːnɪˈvɜːsɪti|ˌjuːnɪˈvɜːsəti");
+        row("identification", "aɪˌdentɪfɪˈkeɪʃən|aɪˌdentɪfɪˈkeɪʃn");
+        row("the cat sat on the mat", "ðə kæt sæt ɒn ðə mæt");
+    }
+
+    void teacherEnglish()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, accepted);
+        Phonetics::SpeechEngine &engine = Phonetics::speechEngine();
+        const QString reason = engine.unavailableReason(Keyboard::English);
+        if (!reason.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("espeak-ng unusable here: ") + reason));
+        const Phonetics::Transcription result =
+            Phonetics::teacherIpa(text, Keyboard::English, engine);
+        QVERIFY2(accepted.contains(result.ipa), qPrintable(result.ipa));
+        QCOMPARE(result.ipa, result.ipa.normalized(QString::NormalizationForm_C));
+        QVERIFY(result.codes.isEmpty());
+    }
+
+    // The same refusals and stops as "Transcrire", with a canned engine.
+    void teacherIpaLimits()
+    {
+        CannedEngine engine;
+        engine.answer(Keyboard::French, u("les amis"), u("le-z amˈi"));
+        QCOMPARE(Phonetics::teacherIpa(u("les amis"), Keyboard::French, engine).ipa,
+                 u("lez‿ami"));
+        QVERIFY(Phonetics::teacherIpa(u("... !"), Keyboard::French, engine).isEmpty());
+        const Phonetics::Transcription tooLong = Phonetics::teacherIpa(
+            u("chat ").repeated(Phonetics::MaxTranscriptionChars / 5 + 1), Keyboard::French,
+            engine);
+        QVERIFY(tooLong.isEmpty());
+        QCOMPARE(tooLong.refusal, Phonetics::tooLongForTranscription());
+        const Phonetics::Transcription stopped = Phonetics::teacherIpa(
+            u("les amis"), Keyboard::French, engine, [] { return true; });
+        QVERIFY(stopped.isEmpty());
+        QVERIFY(stopped.refusal.isEmpty());
+        engine.setUnavailable(Keyboard::French, u("pas de voix"));
+        QVERIFY(Phonetics::teacherIpa(u("les amis"), Keyboard::French, engine).isEmpty());
+    }
+
     void realEngine_data()
     {
         QTest::addColumn<Keyboard>("keyboard");
@@ -337,7 +556,7 @@ private Q_SLOTS:
         fr("oiseau", "wazo");
         fr("crier", "kʁije");
         fr("guitare", "gitaʁ");
-        fr("les enfants", "lez ɑ̃fɑ̃");
+        fr("les enfants", "le zɑ̃fɑ̃");
         fr("les haricots", "le aʁiko");
         fr("Il fait beau. Nous partons.", "il fɛ bo nu paʁtɔ̃");
         en("thing", "θɪŋ");
