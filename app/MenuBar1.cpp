@@ -43,6 +43,7 @@ void MenuBar1::attachToMainWindows()
         connect(bar->item(QStringLiteral("AideGuide")), &QAction::triggered, window,
                 &FntrKlavoria::AideGuide);
         window->setTranscribeCommand(bar->item(QStringLiteral("PhonetiqueTranscrire")));
+        window->setTranscribeIpaCommand(bar->item(QStringLiteral("PhonetiqueTranscrireAPI")));
         window->setListenCommand(bar->item(QStringLiteral("PhonetiqueEcouter")));
         QAction *copyUnicode = bar->item(QStringLiteral("PhonetiqueCopierUnicode"));
         connect(copyUnicode, &QAction::triggered, window, &FntrKlavoria::CopierAPIUnicode);
@@ -121,6 +122,9 @@ MenuBar1::MenuBar1(QWidget *parent)
     // Run by the main window (setTranscribeCommand).
     addItem(phoneticMenu, "PhonetiqueTranscrire", QStringLiteral("Transcrire"),
             QKeySequence(Qt::CTRL | Qt::Key_T), QAction::NoRole);
+    // The same in Unicode IPA, with stress and liaison (the main window's).
+    addItem(phoneticMenu, "PhonetiqueTranscrireAPI", QStringLiteral("Transcrire en API"),
+            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T), QAction::NoRole);
     // The whole text, as "Copier" takes it, for people without the phonetic
     // fonts; the main window handles it.
     addItem(phoneticMenu, "PhonetiqueCopierUnicode", QStringLiteral("Copier en API Unicode"),

@@ -7,7 +7,8 @@
 // user's guide. Items are found by
 // their object names (FileQuit, AProposDe, ...).
 //
-// The about, preferences, "Transcrire" and "Copier en API Unicode" items go
+// The about, preferences, "Transcrire", "Transcrire en API" and "Copier en API
+// Unicode" items go
 // to the main window's own handlers (the last two are in the text field's
 // context menu too); quitting and editing are handled here. The editing items act on the
 // text field that has the focus and are enabled only when they can act.

@@ -153,7 +153,10 @@ void TestMenus::items_data()
     row("EditMenu", 3, "EditCopy", "Copier", "Ctrl+C", QAction::NoRole);
     row("EditMenu", 4, "EditPaste", "Coller", "Ctrl+V", QAction::NoRole);
     row("EditMenu", 5, "EditClear", "Effacer", "", QAction::NoRole);
-    row("PhonetiqueMenu", 1, "PhonetiqueCopierUnicode", "Copier en API Unicode", "Ctrl+Shift+C",
+    row("PhonetiqueMenu", 0, "PhonetiqueTranscrire", "Transcrire", "Ctrl+T", QAction::NoRole);
+    row("PhonetiqueMenu", 1, "PhonetiqueTranscrireAPI", "Transcrire en API", "Ctrl+Shift+T",
+        QAction::NoRole);
+    row("PhonetiqueMenu", 2, "PhonetiqueCopierUnicode", "Copier en API Unicode", "Ctrl+Shift+C",
         QAction::NoRole);
     row("AideMenu", 0, "AideGuide", "Guide de Klavoria", "F1", QAction::NoRole);
 }

@@ -10,6 +10,7 @@
 #include "support/TestSupport.h"
 
 #include "app/MenuBar1.h"
+#include "phonetics/PhoneticText.h"
 #include "phonetics/SpeechEngine.h"
 #include "windows/FntrKlavoria.h"
 #include "workspace/ChampTexte.h"
@@ -38,6 +39,11 @@ QString u(const char *utf8)
 QAction *command()
 {
     return MenuBar1::instance()->item(QStringLiteral("PhonetiqueTranscrire"));
+}
+
+QAction *ipaCommand()
+{
+    return MenuBar1::instance()->item(QStringLiteral("PhonetiqueTranscrireAPI"));
 }
 
 // Each run of text with its family, in order.
@@ -79,9 +85,9 @@ private:
         QTest::keyClicks(m_field, text);
     }
 
-    void transcribe()
+    void transcribe(QAction *which = command())
     {
-        command()->trigger();
+        which->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->isTranscribing(), 10000);
     }
 
@@ -316,6 +322,93 @@ private Q_SLOTS:
         QVERIFY(command()->isEnabled());
         showKeyboard(Keyboard::French);
         QVERIFY(!command()->isEnabled());
+    }
+
+    void ipaMenuItem()
+    {
+        QAction *action = ipaCommand();
+        QVERIFY(action);
+        QCOMPARE(action->text(), u("Transcrire en API"));
+        QCOMPARE(action->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
+        auto *menu = MenuBar1::instance()->findChild<QMenu *>(QStringLiteral("PhonetiqueMenu"));
+        QVERIFY(menu->actions().contains(action));
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                m_field->viewport()->mapToGlobal(QPoint(5, 5)));
+        QCoreApplication::sendEvent(m_field->viewport(), &event);
+        QMenu *context = nullptr;
+        QTRY_VERIFY((context = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+        QVERIFY(context->actions().contains(action));
+        context->close();
+    }
+
+    // Stress before its syllable, liaison joined with ‿, in the IPA fonts
+    // and the words' own size; one undo takes it away.
+    void ipaThroughTheEngine_data()
+    {
+        QTest::addColumn<Keyboard>("keyboard");
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("liaison") << Keyboard::French << u("les enfants")
+                                 << u("les enfants [lez‿ɑ̃fɑ̃]");
+        QTest::newRow("stress") << Keyboard::English << u("photography")
+                                << u("photography /fəˈtɒgrəfi/");
+    }
+
+    void ipaThroughTheEngine()
+    {
+        QFETCH(Keyboard, keyboard);
+        QFETCH(QString, words);
+        QFETCH(QString, expected);
+        requireEngine(keyboard);
+        showKeyboard(keyboard);
+        type(words);
+        m_field->selectAll();
+        QTextCharFormat big;
+        big.setFontPointSize(24);
+        m_field->textCursor().mergeCharFormat(big);
+        transcribe(ipaCommand());
+        QCOMPARE(m_field->contents(), expected);
+        QTextCursor last(m_field->document());
+        last.movePosition(QTextCursor::End);
+        const QTextCharFormat format = last.charFormat();
+        QCOMPARE(format.fontFamilies().toStringList(), Phonetics::ipaFamilies());
+        QCOMPARE(format.fontPointSize(), 24.0);
+        QCOMPARE(m_field->textCursor().position(), int(m_field->contents().size()));
+        m_field->undo();
+        QCOMPARE(m_field->contents(), words);
+    }
+
+    void ipaFromCannedOutput()
+    {
+        CannedEngine engine;
+        engine.answer(Keyboard::English, u("photography"), u("fətˈɒɡrəfɪ"));
+        showKeyboard(Keyboard::English);
+        type(u("a photography book"));
+        QTextCursor caret = m_field->textCursor();
+        caret.setPosition(4); // inside "photography"
+        m_field->setTextCursor(caret);
+        transcribe(ipaCommand());
+        QCOMPARE(m_field->contents(), u("a photography /fəˈtɒgrəfi/ book"));
+        QCOMPARE(engine.asked(), QStringList{u("photography")});
+    }
+
+    void ipaEngineMissing()
+    {
+        CannedEngine engine;
+        const QString reason = u("La voix anglaise du moteur vocal (espeak-ng) est introuvable.");
+        engine.setUnavailable(Keyboard::English, reason);
+        showKeyboard(Keyboard::English);
+        type(u("cat"));
+        m_field->selectAll();
+        ipaCommand()->trigger();
+        QMessageBox *box = nullptr;
+        QTRY_VERIFY((box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())));
+        QCOMPARE(box->informativeText(), reason);
+        box->close();
+        QCOMPARE(m_field->contents(), u("cat"));
+        QVERIFY(!ipaCommand()->isEnabled());
+        QVERIFY(!command()->isEnabled());
+        QCOMPARE(ipaCommand()->toolTip(), reason);
     }
 
     void workerFailureTold_data()

@@ -72,11 +72,15 @@ public:
     void FichierPreferences();
     void CopierAPIUnicode();
     void PhonetiqueTranscrire();
+    // The same in Unicode IPA as teachers write it, in the IPA font.
+    void PhonetiqueTranscrireAPI();
 
-    // The "Transcrire" command of the menu bar: the window runs it, shows it
-    // in the text field's context menu, and disables it with the reason when
-    // the speech engine cannot serve the shown keyboard's language.
+    // The "Transcrire" and "Transcrire en API" commands of the menu bar: the
+    // window runs them, shows them in the text field's context menu, and
+    // disables them with the reason when the speech engine cannot serve the
+    // shown keyboard's language.
     void setTranscribeCommand(QAction *command);
+    void setTranscribeIpaCommand(QAction *command);
     // True while a transcription is being worked out off the UI thread.
     bool isTranscribing() const;
 
@@ -149,7 +153,10 @@ private:
     bool closeForQuit();
 
     // Transcription
-    void transcriptionDone(int page, const QString &reason, const QString &codes);
+    enum class TranscriptionKind { Codes, Ipa };
+    void transcribeSelection(TranscriptionKind kind);
+    void transcriptionDone(int page, const QString &reason, const QString &transcription,
+                           TranscriptionKind kind);
     void updateTranscribeCommand();
     int shownPage() const;
 
@@ -171,6 +178,7 @@ private:
     bool m_askingToQuit = false;
 
     QPointer<QAction> m_transcribeCommand;
+    QPointer<QAction> m_transcribeIpaCommand;
     QString m_unavailable[2]; // why the engine cannot transcribe, by page
     bool m_transcribing = false;
     QTextCursor m_transcribed; // follows the words being transcribed

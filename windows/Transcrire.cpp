@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // "Transcrire": the suggested transcription of the selected words, inserted
-// after them in the shown keyboard's codes. The engine works on a worker
+// after them in the shown keyboard's codes; "Transcrire en API": the same in
+// Unicode IPA as teachers write it (stress, liaison), in the IPA font. The engine works on a worker
 // thread, so a long selection never freezes the window; the result comes
 // back to the UI thread, which inserts it as one undo step. What the worker
 // cannot do (a selection too long, memory lacking) is told, never thrown.
@@ -29,7 +30,7 @@ struct Outcome
 {
     int page;       // the keyboard shown when the command was given
     QString reason; // the engine cannot serve its language
-    QString codes;  // empty when the words had no letters
+    QString transcription; // codes or IPA; empty when the words had no letters
     QString failure; // why this request gave nothing, in French
 };
 
@@ -108,6 +109,14 @@ void FntrKlavoria::setTranscribeCommand(QAction *command)
     updateTranscribeCommand();
 }
 
+void FntrKlavoria::setTranscribeIpaCommand(QAction *command)
+{
+    m_transcribeIpaCommand = command;
+    m_champTexte->addContextAction(command);
+    connect(command, &QAction::triggered, this, &FntrKlavoria::PhonetiqueTranscrireAPI);
+    updateTranscribeCommand();
+}
+
 bool FntrKlavoria::isTranscribing() const
 {
     return m_transcribing;
@@ -120,17 +129,34 @@ int FntrKlavoria::shownPage() const
 
 void FntrKlavoria::updateTranscribeCommand()
 {
-    if (!m_transcribeCommand)
-        return;
     const QString &reason = m_unavailable[shownPage()];
-    m_transcribeCommand->setEnabled(reason.isEmpty());
-    m_transcribeCommand->setToolTip(
-        reason.isEmpty() ? QStringLiteral("Suggère la transcription phonétique des mots "
-                                          "sélectionnés")
-                         : reason);
+    if (m_transcribeCommand) {
+        m_transcribeCommand->setEnabled(reason.isEmpty());
+        m_transcribeCommand->setToolTip(
+            reason.isEmpty() ? QStringLiteral("Suggère la transcription phonétique des mots "
+                                              "sélectionnés")
+                             : reason);
+    }
+    if (m_transcribeIpaCommand) {
+        m_transcribeIpaCommand->setEnabled(reason.isEmpty());
+        m_transcribeIpaCommand->setToolTip(
+            reason.isEmpty() ? QStringLiteral("Suggère la transcription des mots sélectionnés "
+                                              "en API Unicode, avec accents et liaisons")
+                             : reason);
+    }
 }
 
 void FntrKlavoria::PhonetiqueTranscrire()
+{
+    transcribeSelection(TranscriptionKind::Codes);
+}
+
+void FntrKlavoria::PhonetiqueTranscrireAPI()
+{
+    transcribeSelection(TranscriptionKind::Ipa);
+}
+
+void FntrKlavoria::transcribeSelection(TranscriptionKind kind)
 {
     // One at a time: a second request while the first is worked out would
     // insert its result in the middle of the first.
@@ -161,21 +187,26 @@ void FntrKlavoria::PhonetiqueTranscrire()
     const int page = shownPage();
     const Keyboard keyboard = keyboardOfPage(page);
     auto *watcher = new QFutureWatcher<Outcome>(this);
-    connect(watcher, &QFutureWatcher<Outcome>::finished, this, [this, watcher] {
+    connect(watcher, &QFutureWatcher<Outcome>::finished, this, [this, watcher, kind] {
         const Outcome outcome = watcher->result();
         watcher->deleteLater();
-        transcriptionDone(outcome.page, outcome.reason, outcome.codes);
+        transcriptionDone(outcome.page, outcome.reason, outcome.transcription, kind);
         if (!outcome.failure.isEmpty())
             tellFailure(this, outcome.failure);
     });
     // Not Qt's global pool: the program's end would wait for it.
-    watcher->setFuture(QtConcurrent::run(Phonetics::backgroundPool(), [page, text, keyboard] {
+    watcher->setFuture(QtConcurrent::run(Phonetics::backgroundPool(), [page, text, keyboard, kind] {
         const Phonetics::BackgroundTask task;
         try {
             Phonetics::SpeechEngine &engine = Phonetics::speechEngine();
             const QString reason = engine.unavailableReason(keyboard);
             if (!reason.isEmpty())
                 return Outcome{page, reason, {}, {}};
+            if (kind == TranscriptionKind::Ipa) {
+                const Phonetics::Transcription result =
+                    Phonetics::teacherIpa(text, keyboard, engine, &Phonetics::endRequested);
+                return Outcome{page, {}, result.ipa, result.refusal};
+            }
             const Phonetics::Transcription result = Phonetics::transcribe(text, keyboard, engine);
             return Outcome{page, {}, result.codes, result.refusal};
         } catch (const std::bad_alloc &) {
@@ -186,7 +217,8 @@ void FntrKlavoria::PhonetiqueTranscrire()
     }));
 }
 
-void FntrKlavoria::transcriptionDone(int page, const QString &reason, const QString &codes)
+void FntrKlavoria::transcriptionDone(int page, const QString &reason,
+                                     const QString &transcription, TranscriptionKind kind)
 {
     m_transcribing = false;
     const QTextCursor words = m_transcribed;
@@ -204,7 +236,7 @@ void FntrKlavoria::transcriptionDone(int page, const QString &reason, const QStr
         return;
     }
     // Nothing to insert, or the words changed while the engine worked.
-    if (codes.isEmpty() || words.isNull()
+    if (transcription.isEmpty() || words.isNull()
         || ordinaryText(*m_champTexte->document(), words.selectionStart(), words.selectionEnd())
                != m_transcribedText)
         return;
@@ -220,9 +252,14 @@ void FntrKlavoria::transcriptionDone(int page, const QString &reason, const QStr
     caret.setPosition(words.selectionEnd());
     m_champTexte->setTextCursor(caret);
     // The space takes the attributes of the last word, the transcription
-    // the phonetic font over them.
+    // the phonetic font (or the IPA fonts) over them.
     m_champTexte->replaceSelection(QStringLiteral(" "));
+    const QString delimited = QString::fromLatin1(delimiters.open) + transcription
+                              + QString::fromLatin1(delimiters.close);
+    if (kind == TranscriptionKind::Ipa) {
+        m_champTexte->insertIpa(delimited, m_champTexte->textCursor().charFormat());
+        return;
+    }
     m_champTexte->setSelectionFont(Phonetics::fontName(keyboard));
-    m_champTexte->replaceSelection(QString::fromLatin1(delimiters.open) + codes
-                                   + QString::fromLatin1(delimiters.close));
+    m_champTexte->replaceSelection(delimited);
 }
