@@ -7,7 +7,7 @@ on a private X server, in a fresh home, with the phonetic fonts of a build:
 
 Writes screenshot-main.png (the main window with a transcription),
 screenshot-phonetic-typing.png (phonetic typing on) and screenshot-guide.png
-(the guide). Needs xvfb, xdotool and imagemagick (the test list of
+(the guide) and screenshot-ipa-chart.png (the IPA chart). Needs xvfb, xdotool and imagemagick (the test list of
 scripts/deps.sh)."""
 
 import argparse
@@ -95,6 +95,12 @@ def take(env, pid, out):
     run(env, "xdotool", "key", "F1")
     guide = window_named(env, pid, "Guide de Klavoria")
     shoot(env, guide, out / "screenshot-guide.png")
+    run(env, "xdotool", "key", "Escape")
+
+    subprocess.run(["xdotool", "windowfocus", main], env=env, capture_output=True)
+    run(env, "xdotool", "key", "ctrl+shift+a")
+    chart = window_named(env, pid, "Tableau de l'API")
+    shoot(env, chart, out / "screenshot-ipa-chart.png")
 
 
 if __name__ == "__main__":
