@@ -259,6 +259,10 @@ class Check:
         # next draws, and a click before that goes elsewhere.
         env.update(QT_QPA_PLATFORM="wayland", XDG_RUNTIME_DIR=desktop.env["XDG_RUNTIME_DIR"],
                    WAYLAND_DISPLAY=SOCKET, WAYLAND_DEBUG="1")
+        # Under the sanitizers: Qt 6.4's Wayland plugin leaves its protocol
+        # objects, and the clipboard data they hold, to the end of the
+        # process. The program's own leaks are checked by its X11 runs.
+        env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
         self.log = open(self.log_path, "w+", encoding="utf-8", errors="replace")
         self.program = desktop.start([ARGS.klavoria], env, self.log)
         self.main = None  # surface of the main window
