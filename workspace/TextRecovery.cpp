@@ -47,6 +47,15 @@ struct Own
 {
     QString path;
     std::unique_ptr<QLockFile> lock;
+
+    ~Own()
+    {
+        // After a quit the program's file is gone: its lock and then the
+        // folder, once empty, go too, so that nothing is left behind.
+        lock.reset();
+        if (!path.isEmpty())
+            QDir().rmdir(QFileInfo(path).path());
+    }
 };
 
 Own &own()
@@ -134,16 +143,17 @@ std::optional<SafeFile::Failure> save(const QTextDocument &document)
     return SafeFile::writeWhole(path, document.toHtml().toUtf8(), SafeFile::Readers::OwnerOnly);
 }
 
+// Neither makes a file name, a lock or the folder when nothing was written.
 void remove()
 {
-    const QString path = filePath();
+    const QString path = own().path;
     if (!path.isEmpty())
         QFile::remove(path);
 }
 
 bool exists()
 {
-    const QString path = filePath();
+    const QString path = own().path;
     return !path.isEmpty() && QFileInfo::exists(path);
 }
 

@@ -158,6 +158,8 @@ class Recovery(unittest.TestCase):
         first.answer("Return")  # the confirmation's default button: "Quitter"
         self.assertEqual(first.program.wait(timeout=20), 0)
         self.assertTrue(self.nothing_kept())
+        # Neither its lock nor the folder stays behind.
+        self.assertFalse(self.machine.recovery.parent.exists())
 
     def test_emptied_field_leaves_nothing(self):
         first = self.start()
